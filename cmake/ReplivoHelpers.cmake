@@ -1,0 +1,33 @@
+# Helpers shared by every folder of the build.
+#
+# Decision: a library's sources are globbed (CONFIGURE_DEPENDS) from its folder rather than
+# listed by hand. Several units land in parallel in one library; a glob keeps them from
+# colliding in one list, and CONFIGURE_DEPENDS makes a new file re-run the configure step.
+
+# replivo_sources(<out-var> <dir>...): every .cpp/.h below the given folders.
+function(replivo_sources out)
+  set(found)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE part CONFIGURE_DEPENDS
+      ${dir}/*.cpp ${dir}/*.c ${dir}/*.h)
+    list(APPEND found ${part})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# replivo_add_gtest(<name> LABEL <label> [SOURCES ...] [DIR <dir>] [LIBS ...])
+# One test executable; every gtest case is registered with ctest under the label.
+# With DIR, every .cpp directly in that folder is a source.
+function(replivo_add_gtest name)
+  cmake_parse_arguments(T "" "LABEL;DIR" "SOURCES;LIBS" ${ARGN})
+  set(srcs ${T_SOURCES})
+  if(T_DIR)
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+    list(APPEND srcs ${dir_srcs})
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Set up, build and run every test of Replivo on Debian 12.
+#   1. installs the Debian packages the build needs when they are missing;
+#   2. configures, builds and runs all tests (ctest);
+#   3. builds and runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. builds the fuzz targets with clang, when it is there, and runs each briefly.
+# Exits non-zero on any failure. Build folders: build/, build-asan/, build-fuzz/ (override with
+# REPLIVO_BUILD_ROOT). REPLIVO_SKIP_ASAN=1 or REPLIVO_SKIP_FUZZ=1 skip steps 3 or 4.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_root=${REPLIVO_BUILD_ROOT:-$root}
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+packages=(build-essential cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5xml5
+          libgcrypt20-dev libcurl4-openssl-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "== installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build_and_test() { # <build-dir> <cmake args...>
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+}
+
+install_missing
+
+echo "== build and test"
+build_and_test "$build_root/build"
+
+if [ "${REPLIVO_SKIP_ASAN:-0}" != 1 ]; then
+  echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  build_and_test "$build_root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DREPLIVO_SANITIZE=ON
+fi
+
+if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
+  echo "== fuzz targets"
+  fuzz_dir="$build_root/build-fuzz"
+  cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DREPLIVO_TESTS=OFF -DREPLIVO_FUZZ=ON
+  cmake --build "$fuzz_dir" -j "$jobs" --target fuzz_all
+  for target in "$fuzz_dir"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="$root/fuzz/corpus/${name#fuzz_}"
+    work="$fuzz_dir/corpus-$name"
+    mkdir -p "$work"
+    echo "-- $name"
+    args=("$work")
+    [ -d "$corpus" ] && args+=("$corpus")
+    "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "${args[@]}"
+  done
+fi
+
+echo "== all tests passed"
