@@ -6,69 +6,58 @@
 namespace {
 
 // Function-local statics give the one-time, thread-safe initialisation.
-const QString& programFolder()
-{
+const QString& programFolder() {
     static const QString folder = QCoreApplication::applicationDirPath();
     return folder;
 }
 
-const QString& uiLocalizationPath()
-{
+const QString& uiLocalizationPath() {
     static const QString path = programFolder() + QStringLiteral("/locale_ui.ini");
     return path;
 }
 
-const QString& productsLocalizationPath()
-{
+const QString& productsLocalizationPath() {
     static const QString path = programFolder() + QStringLiteral("/locale_products.ini");
     return path;
 }
 
-const QString& deliveredProductsLocalizationPath()
-{
+const QString& deliveredProductsLocalizationPath() {
     static const QString path = basesFolderPath() + QStringLiteral("/locale_products.ini");
     return path;
 }
 
 } // namespace
 
-QString basesFolderPath()
-{
+QString basesFolderPath() {
     static const QString path = programFolder() + QStringLiteral("/Bases");
     return path;
 }
 
-QString configurationFilePath()
-{
+QString configurationFilePath() {
     static const QString path = programFolder() + QStringLiteral("/updater.xml");
     return path;
 }
 
-QString fixedConfigurationFilePath()
-{
+QString fixedConfigurationFilePath() {
     static const QString path = programFolder() + QStringLiteral("/updater_fixed.xml");
     return path;
 }
 
-QString fixedProductsLocalizationPath()
-{
+QString fixedProductsLocalizationPath() {
     static const QString path = programFolder() + QStringLiteral("/locale_products_fixed.ini");
     return path;
 }
 
-QString deliveredConfigurationFilePath()
-{
+QString deliveredConfigurationFilePath() {
     static const QString path = basesFolderPath() + QStringLiteral("/updater.xml");
     return path;
 }
 
-bool isFixedMode()
-{
+bool isFixedMode() {
     return QFile::exists(fixedConfigurationFilePath()) && QFile::exists(fixedProductsLocalizationPath());
 }
 
-LocalizationManagerParameters localizationManagerParameters(bool fixed)
-{
+LocalizationManagerParameters localizationManagerParameters(bool fixed) {
     LocalizationManagerParameters parameters;
     parameters.uiFilePath = uiLocalizationPath();
     parameters.productsFilePath = fixed ? fixedProductsLocalizationPath() : productsLocalizationPath();

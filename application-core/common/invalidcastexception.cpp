@@ -3,11 +3,8 @@
 #include <utility>
 
 InvalidCastException::InvalidCastException(std::string message)
-    : m_message(std::move(message))
-{
-}
+    : m_message(std::move(message)) {}
 
-const char* InvalidCastException::what() const noexcept
-{
+const char* InvalidCastException::what() const noexcept {
     return m_message.c_str();
 }

@@ -3,11 +3,8 @@
 #include <utility>
 
 IOException::IOException(std::string message)
-    : m_message(std::move(message))
-{
-}
+    : m_message(std::move(message)) {}
 
-const char* IOException::what() const noexcept
-{
+const char* IOException::what() const noexcept {
     return m_message.c_str();
 }

@@ -4,12 +4,9 @@ IORangeExceptionWithErrorCode::IORangeExceptionWithErrorCode(const char* message
                                                              const char* fileBegin, const char* fileEnd,
                                                              std::int32_t errorCode)
     : IORangeException(messageBegin, messageEnd, fileBegin, fileEnd)
-    , m_errorCode(errorCode)
-{
-}
+    , m_errorCode(errorCode) {}
 
-void IORangeExceptionWithErrorCode::print(std::ostream& out) const
-{
+void IORangeExceptionWithErrorCode::print(std::ostream& out) const {
     printMessageAndFile(out);
     out << " with error " << m_errorCode;
 }

@@ -3,11 +3,8 @@
 #include <utility>
 
 RuntimeInitializationException::RuntimeInitializationException(std::string message)
-    : m_message(std::move(message))
-{
-}
+    : m_message(std::move(message)) {}
 
-const char* RuntimeInitializationException::what() const noexcept
-{
+const char* RuntimeInitializationException::what() const noexcept {
     return m_message.c_str();
 }

@@ -5,13 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
-QString appendSlash(QString text)
-{
+QString appendSlash(QString text) {
     return text + QLatin1Char('/');
 }
 
-std::string formatText(const char* format, ...)
-{
+std::string formatText(const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
     std::vector<char> buffer(64);

@@ -10,14 +10,12 @@
 namespace {
 
 // A node that is not an element has an empty tag name, so it never matches.
-QString tagOf(const QDomNode& node)
-{
+QString tagOf(const QDomNode& node) {
     return node.toElement().tagName();
 }
 
 // The name of a page or group: the text of its first child element when that is "name".
-QString leadingName(const QDomNode& node)
-{
+QString leadingName(const QDomNode& node) {
     const QDomElement first = node.firstChildElement();
     return tagOf(first) == QLatin1String("name") ? first.text() : QString();
 }
@@ -26,8 +24,7 @@ QString leadingName(const QDomNode& node)
 
 XmlParser::XmlParser() = default;
 
-bool XmlParser::load(QIODevice* device)
-{
+bool XmlParser::load(QIODevice* device) {
     if (!device)
         throw ArgumentException("device");
     m_errorMessage.clear();
@@ -39,8 +36,7 @@ bool XmlParser::load(QIODevice* device)
     return true;
 }
 
-ConfigurationData XmlParser::parse()
-{
+ConfigurationData XmlParser::parse() {
     const QDomElement root = m_document.documentElement();
     if (root.tagName() != QLatin1String("main"))
         throw ArgumentException("Initialization XML file error");
@@ -62,8 +58,7 @@ ConfigurationData XmlParser::parse()
     return data;
 }
 
-QList<GroupRecord> XmlParser::parseGroup(const QDomNode& page)
-{
+QList<GroupRecord> XmlParser::parseGroup(const QDomNode& page) {
     if (page.isNull())
         throw ArgumentException("Initialization parseGroup error");
     QList<GroupRecord> groups;
@@ -78,8 +73,7 @@ QList<GroupRecord> XmlParser::parseGroup(const QDomNode& page)
     return groups;
 }
 
-QList<ElementRecord> XmlParser::parseElements(const QDomNode& group)
-{
+QList<ElementRecord> XmlParser::parseElements(const QDomNode& group) {
     if (group.isNull())
         throw ArgumentException("Initialization parseElements error");
     QList<ElementRecord> elements;
@@ -90,8 +84,7 @@ QList<ElementRecord> XmlParser::parseElements(const QDomNode& group)
     return elements;
 }
 
-ElementRecord XmlParser::parseOneElement(const QDomNode& element)
-{
+ElementRecord XmlParser::parseOneElement(const QDomNode& element) {
     if (element.isNull())
         throw ArgumentException("Initialization parseOneElement error");
     ElementRecord record;
@@ -109,8 +102,7 @@ ElementRecord XmlParser::parseOneElement(const QDomNode& element)
     return record;
 }
 
-UpdatesItem XmlParser::parseUpdatesItem(const QDomNode& node)
-{
+UpdatesItem XmlParser::parseUpdatesItem(const QDomNode& node) {
     if (node.isNull())
         throw ArgumentException("Initialization parseUpdatesItem error");
     UpdatesItem item;
@@ -126,8 +118,7 @@ UpdatesItem XmlParser::parseUpdatesItem(const QDomNode& node)
     return item;
 }
 
-FidgetyItem XmlParser::parseFidgetyItem(const QDomNode& node)
-{
+FidgetyItem XmlParser::parseFidgetyItem(const QDomNode& node) {
     if (node.isNull())
         throw ArgumentException("Initialization parseFidgetyItem error");
     FidgetyItem item;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindablebool.h"
 #include "settings/bindablestring.h"
+#include "settings/isettings.h"
 
 /// Tracing, tray icon and other program behaviour, the last result and the configuration version.
 /// It declares no invokable constructor.
@@ -12,7 +12,8 @@ class AdditionalSettings : public ISettings {
     Q_PROPERTY(BindableBool* CreateCrashDumpFile READ CreateCrashDumpFile WRITE setCreateCrashDumpFile)
     Q_PROPERTY(BindableBool* TurnTrace READ TurnTrace WRITE setTurnTrace)
     Q_PROPERTY(BindableBool* AddIconToTray READ AddIconToTray WRITE setAddIconToTray)
-    Q_PROPERTY(BindableBool* MinimizeProgramUponTermination READ MinimizeProgramUponTermination WRITE setMinimizeProgramUponTermination)
+    Q_PROPERTY(BindableBool* MinimizeProgramUponTermination READ MinimizeProgramUponTermination WRITE
+                   setMinimizeProgramUponTermination)
     Q_PROPERTY(BindableBool* AnimateIcon READ AnimateIcon WRITE setAnimateIcon)
     Q_PROPERTY(BindableString* ReturnCodeDesc READ ReturnCodeDesc)
     Q_PROPERTY(BindableString* ConfigVersion READ ConfigVersion)

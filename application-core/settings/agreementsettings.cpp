@@ -2,12 +2,10 @@
 
 #include "settings/assignsettingvalue.h"
 
-AgreementSettings::AgreementSettings()
-{
+AgreementSettings::AgreementSettings() {
     qRegisterMetaType<AgreementSettings*>();
 }
 
-void AgreementSettings::setAgreedWithOrv(BindableBool* value)
-{
+void AgreementSettings::setAgreedWithOrv(BindableBool* value) {
     assignSettingValue(m_agreedWithOrv, value);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindablebool.h"
+#include "settings/isettings.h"
 
 /// The user's agreements.
 /// The property name is the key; the Qt properties are listed in this order.

@@ -2,14 +2,12 @@
 
 BindableBool::BindableBool() = default;
 
-void BindableBool::notify()
-{
+void BindableBool::notify() {
     BindableObject::notify();
     emit valueChanged(value());
 }
 
-void BindableBool::setValue(bool value)
-{
+void BindableBool::setValue(bool value) {
     storeValue(QVariant::fromValue(value));
     notify();
 }

@@ -2,14 +2,12 @@
 
 BindableDateTime::BindableDateTime() = default;
 
-void BindableDateTime::notify()
-{
+void BindableDateTime::notify() {
     BindableObject::notify();
     emit valueChanged(value());
 }
 
-void BindableDateTime::setValue(QDateTime value)
-{
+void BindableDateTime::setValue(QDateTime value) {
     storeValue(QVariant::fromValue(value));
     notify();
 }

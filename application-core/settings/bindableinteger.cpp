@@ -2,14 +2,12 @@
 
 BindableInteger::BindableInteger() = default;
 
-void BindableInteger::notify()
-{
+void BindableInteger::notify() {
     BindableObject::notify();
     emit valueChanged(value());
 }
 
-void BindableInteger::setValue(int value)
-{
+void BindableInteger::setValue(int value) {
     storeValue(QVariant::fromValue(value));
     notify();
 }

@@ -2,15 +2,12 @@
 
 BindableObject::BindableObject(QVariant initial)
     : QObject(nullptr)
-    , m_value(std::move(initial))
-{
-}
+    , m_value(std::move(initial)) {}
 
 BindableObject::~BindableObject() = default;
 
 void BindableObject::setValue(QVariant) {}
 
-void BindableObject::notify()
-{
+void BindableObject::notify() {
     emit valueChanged(this);
 }

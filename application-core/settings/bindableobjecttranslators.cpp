@@ -10,28 +10,24 @@ namespace {
 
 // The registry is filled while the settings groups are built on the main thread; the lock only keeps
 // a kind built on another thread from racing with a lookup.
-QMutex& registryLock()
-{
+QMutex& registryLock() {
     static QMutex lock;
     return lock;
 }
 
-QList<IBindableObjectTranslator*>& registry()
-{
+QList<IBindableObjectTranslator*>& registry() {
     static QList<IBindableObjectTranslator*> translators;
     return translators;
 }
 
 } // namespace
 
-void registerBindableObjectTranslator(IBindableObjectTranslator* translator)
-{
+void registerBindableObjectTranslator(IBindableObjectTranslator* translator) {
     QMutexLocker locker(&registryLock());
     registry().append(translator);
 }
 
-BindableObject* findBindableObject(const QVariant& variant)
-{
+BindableObject* findBindableObject(const QVariant& variant) {
     IBindableObjectTranslator* found = nullptr;
     {
         QMutexLocker locker(&registryLock());

@@ -2,19 +2,16 @@
 
 BindableString::BindableString() = default;
 
-void BindableString::notify()
-{
+void BindableString::notify() {
     BindableObject::notify();
     emit valueChanged(value());
 }
 
-void BindableString::setValue(QString value)
-{
+void BindableString::setValue(QString value) {
     storeValue(QVariant::fromValue(value));
     notify();
 }
 
-void BindableString::setValueMuted(QString value)
-{
+void BindableString::setValueMuted(QString value) {
     storeValue(QVariant::fromValue(value));
 }

@@ -2,14 +2,12 @@
 
 BindableTime::BindableTime() = default;
 
-void BindableTime::notify()
-{
+void BindableTime::notify() {
     BindableObject::notify();
     emit valueChanged(value());
 }
 
-void BindableTime::setValue(QTime value)
-{
+void BindableTime::setValue(QTime value) {
     storeValue(QVariant::fromValue(value));
     notify();
 }

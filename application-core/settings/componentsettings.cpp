@@ -2,24 +2,20 @@
 
 #include "settings/assignsettingvalue.h"
 
-ComponentSettings::ComponentSettings()
-{
+ComponentSettings::ComponentSettings() {
     qRegisterMetaType<ComponentSettings*>();
 }
 
-ComponentSettings::~ComponentSettings()
-{
+ComponentSettings::~ComponentSettings() {
     clearComponents();
 }
 
-void ComponentSettings::clearComponents()
-{
+void ComponentSettings::clearComponents() {
     for (const QSharedPointer<ComponentEntry>& entry : m_components)
         setProperty(entry->name.toLatin1().constData(), QVariant());
     m_components.clear();
 }
 
-void ComponentSettings::setApplicationsOs(BindableInteger* value)
-{
+void ComponentSettings::setApplicationsOs(BindableInteger* value) {
     assignSettingValue(m_applicationsOs, value);
 }

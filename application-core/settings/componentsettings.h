@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindableinteger.h"
 #include "settings/componententry.h"
+#include "settings/isettings.h"
 
 #include <QList>
 #include <QSharedPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindablebool.h"
 #include "settings/bindableinteger.h"
 #include "settings/bindablestring.h"
+#include "settings/isettings.h"
 
 /// Connection settings: time-out, FTP mode, the proxy server and what to download besides the bases.
 /// The property name is the key; the Qt properties are listed in this order.
@@ -12,7 +12,8 @@ class ConnectionSettings : public ISettings {
     Q_PROPERTY(BindableInteger* TimeoutConnection READ TimeoutConnection WRITE setTimeoutConnection)
     Q_PROPERTY(BindableBool* UsePassiveFtpMode READ UsePassiveFtpMode WRITE setUsePassiveFtpMode)
     Q_PROPERTY(BindableBool* UseProxyServer READ UseProxyServer WRITE setUseProxyServer)
-    Q_PROPERTY(BindableBool* AutomaticallyDetectProxyServerSettings READ AutomaticallyDetectProxyServerSettings WRITE setAutomaticallyDetectProxyServerSettings)
+    Q_PROPERTY(BindableBool* AutomaticallyDetectProxyServerSettings READ
+                   AutomaticallyDetectProxyServerSettings WRITE setAutomaticallyDetectProxyServerSettings)
     Q_PROPERTY(BindableBool* UseSpecifiedProxyServerSettings READ UseSpecifiedProxyServerSettings)
     Q_PROPERTY(BindableString* AddressProxyServer READ AddressProxyServer)
     Q_PROPERTY(BindableInteger* PortProxyServer READ PortProxyServer WRITE setPortProxyServer)
@@ -40,8 +41,12 @@ public:
     void setUseProxyServer(BindableBool* value);
 
     /// Detect the proxy automatically.
-    BindableBool* AutomaticallyDetectProxyServerSettings() { return &m_automaticallyDetectProxyServerSettings; }
-    const BindableBool* AutomaticallyDetectProxyServerSettings() const { return &m_automaticallyDetectProxyServerSettings; }
+    BindableBool* AutomaticallyDetectProxyServerSettings() {
+        return &m_automaticallyDetectProxyServerSettings;
+    }
+    const BindableBool* AutomaticallyDetectProxyServerSettings() const {
+        return &m_automaticallyDetectProxyServerSettings;
+    }
     void setAutomaticallyDetectProxyServerSettings(BindableBool* value);
 
     /// Use the proxy address and port below.

@@ -5,8 +5,7 @@ namespace {
 // Hands a temporary value holding the factory value to the group's WRITE function, which copies it and
 // notifies. Properties without a WRITE function cannot be set this way, so only writable ones are listed.
 template <typename Kind, typename Value>
-void setFactoryValue(QObject& group, const char* name, const Value& value)
-{
+void setFactoryValue(QObject& group, const char* name, const Value& value) {
     Kind temporary;
     temporary.storeValue(QVariant::fromValue(value));
     const bool written = group.setProperty(name, QVariant::fromValue(&temporary));
@@ -14,8 +13,7 @@ void setFactoryValue(QObject& group, const char* name, const Value& value)
     Q_UNUSED(written);
 }
 
-void registerGroupPointerTypes()
-{
+void registerGroupPointerTypes() {
     qRegisterMetaType<const ConnectionSettings*>();
     qRegisterMetaType<const SensitiveConnectionSettings*>();
     qRegisterMetaType<const AdditionalSettings*>();
@@ -30,15 +28,13 @@ void registerGroupPointerTypes()
 } // namespace
 
 DefaultSettings::DefaultSettings()
-    : m_directories(&m_additional)
-{
+    : m_directories(&m_additional) {
     qRegisterMetaType<DefaultSettings*>();
     registerGroupPointerTypes();
     initialize();
 }
 
-void DefaultSettings::initialize()
-{
+void DefaultSettings::initialize() {
     setFactoryValue<BindableInteger>(m_sheduler, "PeriodValue", 1);
     setFactoryValue<BindableBool>(m_sheduler, "UseTime", true);
     setFactoryValue<BindableBool>(m_sheduler, "Monday", true);

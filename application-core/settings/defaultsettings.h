@@ -33,8 +33,7 @@ public:
     void initialize() override;
     const ShedulerSettings* defaultShedulerSettings() const override { return &m_sheduler; }
     const ConnectionSettings* defaultConnectionSettings() const override { return &m_connection; }
-    const SensitiveConnectionSettings* defaultSensitiveConnectionSettings() const override
-    {
+    const SensitiveConnectionSettings* defaultSensitiveConnectionSettings() const override {
         return &m_sensitiveConnection;
     }
     const AdditionalSettings* defaultAdditionalSettings() const override { return &m_additional; }

@@ -1,24 +1,21 @@
 #include "settings/directoriessettings.h"
 
-#include "settings/assignsettingvalue.h"
 #include "common/argumentexception.h"
 #include "settings/additionalsettings.h"
+#include "settings/assignsettingvalue.h"
 
 #include <QDir>
 #include <QVersionNumber>
 
 DirectoriesSettings::DirectoriesSettings(AdditionalSettings* additionalSettings)
-    : m_additionalSettings(additionalSettings)
-{
+    : m_additionalSettings(additionalSettings) {
     if (!additionalSettings)
         throw ArgumentException("additionalSettings");
     qRegisterMetaType<DirectoriesSettings*>();
 }
 
-BindableString* DirectoriesSettings::UpdatesFolder()
-{
-    const QVersionNumber version =
-        QVersionNumber::fromString(m_additionalSettings->ConfigVersion()->value());
+BindableString* DirectoriesSettings::UpdatesFolder() {
+    const QVersionNumber version = QVersionNumber::fromString(m_additionalSettings->ConfigVersion()->value());
     if (version < QVersionNumber(3, 2)) {
         const QString suffix = QDir::toNativeSeparators(QStringLiteral("/Updates"));
         const QString folder = m_updatesFolder.value();
@@ -32,27 +29,22 @@ BindableString* DirectoriesSettings::UpdatesFolder()
 }
 
 // Groups are always built as non-const objects, so the read rule may store through a const view as well.
-const BindableString* DirectoriesSettings::UpdatesFolder() const
-{
+const BindableString* DirectoriesSettings::UpdatesFolder() const {
     return const_cast<DirectoriesSettings*>(this)->UpdatesFolder();
 }
 
-void DirectoriesSettings::setMoveToCurrentFolder(BindableBool* value)
-{
+void DirectoriesSettings::setMoveToCurrentFolder(BindableBool* value) {
     assignSettingValue(m_moveToCurrentFolder, value);
 }
 
-void DirectoriesSettings::setMoveToCustomFolder(BindableBool* value)
-{
+void DirectoriesSettings::setMoveToCustomFolder(BindableBool* value) {
     assignSettingValue(m_moveToCustomFolder, value);
 }
 
-void DirectoriesSettings::setUpdatesFolder(BindableString* value)
-{
+void DirectoriesSettings::setUpdatesFolder(BindableString* value) {
     assignSettingValue(m_updatesFolder, value);
 }
 
-void DirectoriesSettings::setClearTempFolder(BindableBool* value)
-{
+void DirectoriesSettings::setClearTempFolder(BindableBool* value) {
     assignSettingValue(m_clearTempFolder, value);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindablebool.h"
 #include "settings/bindablestring.h"
+#include "settings/isettings.h"
 
 class AdditionalSettings;
 

@@ -2,7 +2,6 @@
 
 #include "settings/assignsettingvalue.h"
 
-DownloadingSettings::DownloadingSettings()
-{
+DownloadingSettings::DownloadingSettings() {
     qRegisterMetaType<DownloadingSettings*>();
 }

@@ -11,14 +11,12 @@
 
 /// Value inequality as the generic setValue(QVariant) decides whether to notify.
 template <typename T>
-bool bindableValuesDiffer(const T& first, const T& second)
-{
+bool bindableValuesDiffer(const T& first, const T& second) {
     return first != second;
 }
 
 /// Times differ by their milliseconds since midnight, an invalid time counting as -1.
-inline bool bindableValuesDiffer(const QTime& first, const QTime& second)
-{
+inline bool bindableValuesDiffer(const QTime& first, const QTime& second) {
     const auto msecs = [](const QTime& time) { return time.isValid() ? time.msecsSinceStartOfDay() : -1; };
     return msecs(first) != msecs(second);
 }
@@ -38,15 +36,13 @@ public:
     /// The current value read as T.
     T value() const { return toValue(m_value); }
 
-    void writeTo(QVariant* target) const override
-    {
+    void writeTo(QVariant* target) const override {
         if (target)
             *target = QVariant::fromValue(value());
     }
 
     /// Stores the variant (converted to T) and notifies when the value differs from the previous one.
-    void setValue(QVariant variant) override
-    {
+    void setValue(QVariant variant) override {
         const T previous = value();
         const T next = toValue(variant);
         storeValue(QVariant::fromValue(next));
@@ -54,7 +50,9 @@ public:
             notify();
     }
 
-    QString typeName() const override { return QString::fromLatin1(Kind::staticMetaObject.className()) + '*'; }
+    QString typeName() const override {
+        return QString::fromLatin1(Kind::staticMetaObject.className()) + '*';
+    }
 
     IBindableObjectTranslator* translator() const override { return &sharedTranslator(); }
 
@@ -62,8 +60,7 @@ public:
     virtual void storeValue(QVariant variant) { m_value = QVariant::fromValue(toValue(variant)); }
 
     /// T read out of any variant by the rule above.
-    static T toValue(const QVariant& variant)
-    {
+    static T toValue(const QVariant& variant) {
         if (variant.userType() == TypeId)
             return variant.value<T>();
         QVariant converted = variant;
@@ -74,14 +71,12 @@ public:
 
 protected:
     GenericBindableObject()
-        : BindableObject(QVariant(TypeId, nullptr))
-    {
+        : BindableObject(QVariant(TypeId, nullptr)) {
         registerKind();
     }
 
 private:
-    static BindableObjectTranslator& sharedTranslator()
-    {
+    static BindableObjectTranslator& sharedTranslator() {
         static BindableObjectTranslator translator;
         return translator;
     }
@@ -89,8 +84,7 @@ private:
     // The first object of a kind registers the kind's pointer type with Qt (an alias when the name is
     // known already) and enters its translator in the registry; thread-safe through the static's
     // one-time initialisation.
-    static void registerKind()
-    {
+    static void registerKind() {
         static const bool registered = [] {
             const QByteArray name =
                 QMetaObject::normalizedType(QByteArray(Kind::staticMetaObject.className()) + '*');

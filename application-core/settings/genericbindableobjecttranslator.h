@@ -11,8 +11,7 @@
 template <typename Kind>
 class GenericBindableObjectTranslator : public IBindableObjectTranslator {
 public:
-    BindableObject* convert(const QVariant& variant) const override
-    {
+    BindableObject* convert(const QVariant& variant) const override {
         if (!check(variant))
             throw std::invalid_argument("Incompatible variant type");
         QObject* object = nullptr;

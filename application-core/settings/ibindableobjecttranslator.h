@@ -12,7 +12,8 @@ public:
     virtual BindableObject* convert(const QVariant& variant) const = 0;
     /// Whether the variant's user type is the kind's pointer type.
     virtual bool check(const QVariant& variant) const = 0;
-    /// The meta-type id of the kind's pointer type ("BindableBool*" ...); 0 until the kind's first object exists.
+    /// The meta-type id of the kind's pointer type ("BindableBool*" ...); 0 until the kind's first object
+    /// exists.
     virtual int typeId() const = 0;
     virtual ~IBindableObjectTranslator() = default;
 };

@@ -13,20 +13,17 @@
 
 namespace {
 
-bool sameClass(const QObject* first, const QObject* second)
-{
+bool sameClass(const QObject* first, const QObject* second) {
     return std::strcmp(first->metaObject()->className(), second->metaObject()->className()) == 0;
 }
 
-BindableObject* bindableProperty(const QObject* object, const QString& name)
-{
+BindableObject* bindableProperty(const QObject* object, const QString& name) {
     return findBindableObject(object->property(name.toLatin1().constData()));
 }
 
 } // namespace
 
-QList<QString> objectPropertyNames(const QObject* object)
-{
+QList<QString> objectPropertyNames(const QObject* object) {
     QList<QString> names;
     const QMetaObject* meta = object->metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i)
@@ -36,8 +33,7 @@ QList<QString> objectPropertyNames(const QObject* object)
     return names;
 }
 
-void copyObjectProperties(QObject* target, const QObject* source)
-{
+void copyObjectProperties(QObject* target, const QObject* source) {
     if (!target)
         throw ArgumentException("target");
     if (!source)
@@ -59,8 +55,7 @@ void copyObjectProperties(QObject* target, const QObject* source)
     }
 }
 
-bool isObjectEqual(const QObject* first, const QObject* second)
-{
+bool isObjectEqual(const QObject* first, const QObject* second) {
     if (!first)
         throw ArgumentException("first");
     if (!second)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindablebool.h"
 #include "settings/bindableinteger.h"
 #include "settings/bindablestring.h"
+#include "settings/isettings.h"
 
 /// The report file and its trimming; followed live by the reports manager.
 /// The property name is the key; the Qt properties are listed in this order.
@@ -16,7 +16,8 @@ class ReportSettings : public ISettings {
     Q_PROPERTY(BindableBool* DeleteIfSize READ DeleteIfSize WRITE setDeleteIfSize)
     Q_PROPERTY(BindableBool* DeleteIfNumDay READ DeleteIfNumDay)
     Q_PROPERTY(BindableBool* NoChangeLogFile READ NoChangeLogFile)
-    Q_PROPERTY(BindableInteger* NumDayLifeLOgFileValue READ NumDayLifeLOgFileValue WRITE setNumDayLifeLOgFileValue)
+    Q_PROPERTY(
+        BindableInteger* NumDayLifeLOgFileValue READ NumDayLifeLOgFileValue WRITE setNumDayLifeLOgFileValue)
 
 public:
     Q_INVOKABLE ReportSettings();

@@ -2,17 +2,14 @@
 
 #include "settings/assignsettingvalue.h"
 
-SdkSettings::SdkSettings()
-{
+SdkSettings::SdkSettings() {
     qRegisterMetaType<SdkSettings*>();
 }
 
-void SdkSettings::setPrimaryIndexFileName(BindableString* value)
-{
+void SdkSettings::setPrimaryIndexFileName(BindableString* value) {
     assignSettingValue(m_primaryIndexFileName, value);
 }
 
-void SdkSettings::setPrimaryIndexRelativeUrlPath(BindableString* value)
-{
+void SdkSettings::setPrimaryIndexRelativeUrlPath(BindableString* value) {
     assignSettingValue(m_primaryIndexRelativeUrlPath, value);
 }

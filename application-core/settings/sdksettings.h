@@ -1,14 +1,15 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindablestring.h"
+#include "settings/isettings.h"
 
 /// Where the primary update index lies on the source.
 /// The property name is the key; the Qt properties are listed in this order.
 class SdkSettings : public ISettings {
     Q_OBJECT
     Q_PROPERTY(BindableString* PrimaryIndexFileName READ PrimaryIndexFileName WRITE setPrimaryIndexFileName)
-    Q_PROPERTY(BindableString* PrimaryIndexRelativeUrlPath READ PrimaryIndexRelativeUrlPath WRITE setPrimaryIndexRelativeUrlPath)
+    Q_PROPERTY(BindableString* PrimaryIndexRelativeUrlPath READ PrimaryIndexRelativeUrlPath WRITE
+                   setPrimaryIndexRelativeUrlPath)
 
 public:
     Q_INVOKABLE SdkSettings();

@@ -2,7 +2,6 @@
 
 #include "settings/assignsettingvalue.h"
 
-SensitiveConnectionSettings::SensitiveConnectionSettings()
-{
+SensitiveConnectionSettings::SensitiveConnectionSettings() {
     qRegisterMetaType<SensitiveConnectionSettings*>();
 }

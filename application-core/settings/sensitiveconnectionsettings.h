@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindablestring.h"
+#include "settings/isettings.h"
 
 /// The proxy credentials; the only group the settings files store protected.
 /// The property name is the key; the Qt properties are listed in this order.

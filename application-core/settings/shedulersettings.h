@@ -1,10 +1,10 @@
 #pragma once
 
-#include "settings/isettings.h"
 #include "settings/bindablebool.h"
 #include "settings/bindabledatetime.h"
 #include "settings/bindableinteger.h"
 #include "settings/bindabletime.h"
+#include "settings/isettings.h"
 
 /// The update schedule; read by the scheduler.
 /// The property name is the key; the Qt properties are listed in this order.

@@ -7,8 +7,7 @@
 
 namespace {
 
-void registerGroupPointerTypes()
-{
+void registerGroupPointerTypes() {
     qRegisterMetaType<const ComponentSettings*>();
     qRegisterMetaType<const ConnectionSettings*>();
     qRegisterMetaType<const SensitiveConnectionSettings*>();
@@ -25,13 +24,11 @@ void registerGroupPointerTypes()
 } // namespace
 
 UpdaterConfigurationModel::UpdaterConfigurationModel()
-    : m_directories(&m_additional)
-{
+    : m_directories(&m_additional) {
     registerGroupPointerTypes();
 }
 
-void UpdaterConfigurationModel::copyFrom(IUpdaterConfigurationModel* other)
-{
+void UpdaterConfigurationModel::copyFrom(IUpdaterConfigurationModel* other) {
     if (!other)
         throw ArgumentException("other");
     copyObjectProperties(&m_additional, other->additionalSettings());
@@ -47,8 +44,7 @@ void UpdaterConfigurationModel::copyFrom(IUpdaterConfigurationModel* other)
     copyObjectProperties(&m_agreement, other->agreementSettings());
 }
 
-bool UpdaterConfigurationModel::isEqual(IUpdaterConfigurationModel* other)
-{
+bool UpdaterConfigurationModel::isEqual(IUpdaterConfigurationModel* other) {
     if (!other)
         throw ArgumentException("other");
     // Every group is compared, without stopping at the first difference.
@@ -67,7 +63,6 @@ bool UpdaterConfigurationModel::isEqual(IUpdaterConfigurationModel* other)
     return equal;
 }
 
-void UpdaterConfigurationModel::insertComponent(QString name, ElementRecord element)
-{
+void UpdaterConfigurationModel::insertComponent(QString name, ElementRecord element) {
     m_elementMap.insert(std::move(name), std::move(element));
 }

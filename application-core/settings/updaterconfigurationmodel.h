@@ -45,8 +45,7 @@ public:
     ConnectionSettings* connectionSettings() override { return &m_connection; }
     const ConnectionSettings* connectionSettings() const override { return &m_connection; }
     SensitiveConnectionSettings* sensitiveConnectionSettings() override { return &m_sensitiveConnection; }
-    const SensitiveConnectionSettings* sensitiveConnectionSettings() const override
-    {
+    const SensitiveConnectionSettings* sensitiveConnectionSettings() const override {
         return &m_sensitiveConnection;
     }
     UpdatesSourceSettings* updatesSourceSettings() override { return &m_updatesSource; }

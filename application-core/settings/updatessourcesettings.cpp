@@ -2,12 +2,10 @@
 
 #include "settings/assignsettingvalue.h"
 
-UpdatesSourceSettings::UpdatesSourceSettings()
-{
+UpdatesSourceSettings::UpdatesSourceSettings() {
     qRegisterMetaType<UpdatesSourceSettings*>();
 }
 
-void UpdatesSourceSettings::setSourceTlabServer(BindableBool* value)
-{
+void UpdatesSourceSettings::setSourceTlabServer(BindableBool* value) {
     assignSettingValue(m_sourceTlabServer, value);
 }

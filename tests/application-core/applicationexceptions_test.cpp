@@ -14,8 +14,7 @@
 namespace {
 
 template <typename Exception>
-void expectTextAndCopy(const char* text)
-{
+void expectTextAndCopy(const char* text) {
     const Exception original{std::string(text)};
     const Exception copy = original;
     EXPECT_STREQ(original.what(), text);
@@ -27,8 +26,7 @@ void expectTextAndCopy(const char* text)
     }
 }
 
-TEST(ApplicationExceptions, TextExceptionsReturnTheirTextFromWhat)
-{
+TEST(ApplicationExceptions, TextExceptionsReturnTheirTextFromWhat) {
     expectTextAndCopy<ArgumentException>("model");
     expectTextAndCopy<ArgumentException>("Initialization XML file error");
     expectTextAndCopy<RuntimeInitializationException>("Sheduler initialization failed");
@@ -46,12 +44,12 @@ struct PrintCase {
     const char* expected;
 };
 
-TEST(ApplicationExceptions, RangeExceptionsPrintMessageFileAndCode)
-{
+TEST(ApplicationExceptions, RangeExceptionsPrintMessageFileAndCode) {
     const PrintCase cases[] = {
         {"range",
          [](std::ostream& out) {
-             IORangeException(message, message + std::strlen(message), file, file + std::strlen(file)).print(out);
+             IORangeException(message, message + std::strlen(message), file, file + std::strlen(file))
+                 .print(out);
          },
          "Cannot open agreement file in file license.txt"},
         {"range with code 5",
@@ -67,8 +65,8 @@ TEST(ApplicationExceptions, RangeExceptionsPrintMessageFileAndCode)
              IORangeExceptionWithErrorCode(message, message + 6, file, file + 7, -1).print(out);
          },
          "Cannot in file license with error -1"},
-        {"empty ranges",
-         [](std::ostream& out) { IORangeException(message, message, file, file).print(out); }, " in file "},
+        {"empty ranges", [](std::ostream& out) { IORangeException(message, message, file, file).print(out); },
+         " in file "},
     };
     for (const PrintCase& c : cases) {
         std::ostringstream out;
@@ -77,8 +75,7 @@ TEST(ApplicationExceptions, RangeExceptionsPrintMessageFileAndCode)
     }
 }
 
-TEST(ApplicationExceptions, RangeExceptionKeepsTheStandardWhatText)
-{
+TEST(ApplicationExceptions, RangeExceptionKeepsTheStandardWhatText) {
     const IORangeException e(message, message + std::strlen(message), file, file + std::strlen(file));
     EXPECT_STREQ(e.what(), std::exception().what());
     EXPECT_EQ(IORangeExceptionWithErrorCode(message, message, file, file, 7).errorCode(), 7);

@@ -16,8 +16,7 @@ namespace {
 using Factory = std::function<std::unique_ptr<BindableObject>()>;
 
 template <typename Kind>
-Factory make(const QVariant& initial = QVariant())
-{
+Factory make(const QVariant& initial = QVariant()) {
     return [initial] {
         auto object = std::make_unique<Kind>();
         if (initial.isValid())
@@ -35,15 +34,13 @@ struct GenericCase {
     bool notifies;
 };
 
-void PrintTo(const GenericCase& c, std::ostream* out)
-{
+void PrintTo(const GenericCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 class GenericSetValue : public ::testing::TestWithParam<GenericCase> {};
 
-TEST_P(GenericSetValue, StoresConvertedValueAndNotifiesOnlyOnChange)
-{
+TEST_P(GenericSetValue, StoresConvertedValueAndNotifiesOnlyOnChange) {
     const GenericCase& c = GetParam();
     std::unique_ptr<BindableObject> object = c.factory();
     QSignalSpy objectSpy(object.get(), SIGNAL(valueChanged(BindableObject*)));
@@ -67,20 +64,20 @@ const QDateTime someDateTime(QDate(2024, 5, 1), QTime(10, 0));
 INSTANTIATE_TEST_SUITE_P(
     Kinds, GenericSetValue,
     ::testing::Values(
-        GenericCase{"BoolSame", make<BindableBool>(), SIGNAL(valueChanged(bool)), QVariant(false), QVariant(false),
-                    false},
-        GenericCase{"BoolChanged", make<BindableBool>(), SIGNAL(valueChanged(bool)), QVariant(true), QVariant(true),
-                    true},
+        GenericCase{"BoolSame", make<BindableBool>(), SIGNAL(valueChanged(bool)), QVariant(false),
+                    QVariant(false), false},
+        GenericCase{"BoolChanged", make<BindableBool>(), SIGNAL(valueChanged(bool)), QVariant(true),
+                    QVariant(true), true},
         GenericCase{"BoolUnconvertible", make<BindableBool>(), SIGNAL(valueChanged(bool)),
                     QVariant(someDateTime), QVariant(false), false},
         GenericCase{"BoolFromText", make<BindableBool>(), SIGNAL(valueChanged(bool)), QVariant("true"),
                     QVariant(true), true},
-        GenericCase{"IntegerFromDecimalText", make<BindableInteger>(), SIGNAL(valueChanged(int)), QVariant("42"),
-                    QVariant(42), true},
+        GenericCase{"IntegerFromDecimalText", make<BindableInteger>(), SIGNAL(valueChanged(int)),
+                    QVariant("42"), QVariant(42), true},
         GenericCase{"IntegerFromNonNumberAtZero", make<BindableInteger>(), SIGNAL(valueChanged(int)),
                     QVariant("abc"), QVariant(0), false},
-        GenericCase{"IntegerFromNonNumberAtSeven", make<BindableInteger>(QVariant(7)), SIGNAL(valueChanged(int)),
-                    QVariant("abc"), QVariant(0), true},
+        GenericCase{"IntegerFromNonNumberAtSeven", make<BindableInteger>(QVariant(7)),
+                    SIGNAL(valueChanged(int)), QVariant("abc"), QVariant(0), true},
         GenericCase{"IntegerSame", make<BindableInteger>(QVariant(7)), SIGNAL(valueChanged(int)), QVariant(7),
                     QVariant(7), false},
         GenericCase{"StringChanged", make<BindableString>(), SIGNAL(valueChanged(QString)), QVariant("a"),
@@ -91,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QVariant(QString("5")), true},
         GenericCase{"TimeChanged", make<BindableTime>(), SIGNAL(valueChanged(QTime)), QVariant(QTime(10, 0)),
                     QVariant(QTime(10, 0)), true},
-        GenericCase{"TimeInvalidToInvalid", make<BindableTime>(), SIGNAL(valueChanged(QTime)), QVariant(QTime()),
-                    QVariant(QTime()), false},
+        GenericCase{"TimeInvalidToInvalid", make<BindableTime>(), SIGNAL(valueChanged(QTime)),
+                    QVariant(QTime()), QVariant(QTime()), false},
         // An invalid time counts as -1 milliseconds, so midnight is a change.
         GenericCase{"TimeInvalidToMidnight", make<BindableTime>(), SIGNAL(valueChanged(QTime)),
                     QVariant(QTime(0, 0)), QVariant(QTime(0, 0)), true},
@@ -112,15 +109,13 @@ struct TypedCase {
     const char* typeName;
 };
 
-void PrintTo(const TypedCase& c, std::ostream* out)
-{
+void PrintTo(const TypedCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 class TypedSetValue : public ::testing::TestWithParam<TypedCase> {};
 
-TEST_P(TypedSetValue, AlwaysNotifiesEvenWithTheCurrentValue)
-{
+TEST_P(TypedSetValue, AlwaysNotifiesEvenWithTheCurrentValue) {
     const TypedCase& c = GetParam();
     std::unique_ptr<BindableObject> object = c.factory();
     QSignalSpy objectSpy(object.get(), SIGNAL(valueChanged(BindableObject*)));
@@ -134,8 +129,7 @@ TEST_P(TypedSetValue, AlwaysNotifiesEvenWithTheCurrentValue)
     EXPECT_EQ(typedSpy.count(), 1);
 }
 
-TEST_P(TypedSetValue, TypeNameIsTheRegisteredPointerType)
-{
+TEST_P(TypedSetValue, TypeNameIsTheRegisteredPointerType) {
     const TypedCase& c = GetParam();
     std::unique_ptr<BindableObject> object = c.factory();
     EXPECT_EQ(object->typeName(), QString(c.typeName));
@@ -143,8 +137,7 @@ TEST_P(TypedSetValue, TypeNameIsTheRegisteredPointerType)
     EXPECT_TRUE(QMetaType::typeFlags(object->translator()->typeId()) & QMetaType::PointerToQObject);
 }
 
-TEST_P(TypedSetValue, FindBindableObjectTurnsThePointerVariantBack)
-{
+TEST_P(TypedSetValue, FindBindableObjectTurnsThePointerVariantBack) {
     const TypedCase& c = GetParam();
     std::unique_ptr<BindableObject> object = c.factory();
     const QVariant pointer = QVariant::fromValue(static_cast<QObject*>(object.get()));
@@ -166,19 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"Bool", make<BindableBool>(), SIGNAL(valueChanged(bool)),
                   [](BindableObject* o) { static_cast<BindableBool*>(o)->setValue(false); }, "BindableBool*"},
         TypedCase{"Integer", make<BindableInteger>(), SIGNAL(valueChanged(int)),
-                  [](BindableObject* o) { static_cast<BindableInteger*>(o)->setValue(0); }, "BindableInteger*"},
+                  [](BindableObject* o) { static_cast<BindableInteger*>(o)->setValue(0); },
+                  "BindableInteger*"},
         TypedCase{"String", make<BindableString>(), SIGNAL(valueChanged(QString)),
                   [](BindableObject* o) { static_cast<BindableString*>(o)->setValue(QString()); },
                   "BindableString*"},
         TypedCase{"Time", make<BindableTime>(), SIGNAL(valueChanged(QTime)),
-                  [](BindableObject* o) { static_cast<BindableTime*>(o)->setValue(QTime()); }, "BindableTime*"},
+                  [](BindableObject* o) { static_cast<BindableTime*>(o)->setValue(QTime()); },
+                  "BindableTime*"},
         TypedCase{"DateTime", make<BindableDateTime>(), SIGNAL(valueChanged(QDateTime)),
                   [](BindableObject* o) { static_cast<BindableDateTime*>(o)->setValue(QDateTime()); },
                   "BindableDateTime*"}),
     [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
-TEST(BindableObject, NewObjectsHoldTheEmptyValueOfTheirType)
-{
+TEST(BindableObject, NewObjectsHoldTheEmptyValueOfTheirType) {
     EXPECT_EQ(BindableBool().variant(), QVariant(false));
     EXPECT_EQ(BindableInteger().variant(), QVariant(0));
     EXPECT_EQ(BindableString().variant(), QVariant(QString()));
@@ -187,8 +181,7 @@ TEST(BindableObject, NewObjectsHoldTheEmptyValueOfTheirType)
     EXPECT_EQ(BindableTime().variant().userType(), int(QMetaType::QTime));
 }
 
-TEST(BindableObject, NotifyEmitsTheObjectSignalBeforeTheTypedOne)
-{
+TEST(BindableObject, NotifyEmitsTheObjectSignalBeforeTheTypedOne) {
     BindableBool value;
     QStringList order;
     QObject::connect(&value, &BindableObject::valueChanged, [&](BindableObject* o) {
@@ -203,8 +196,7 @@ TEST(BindableObject, NotifyEmitsTheObjectSignalBeforeTheTypedOne)
     EXPECT_EQ(order, QStringList({"object", "typed"}));
 }
 
-TEST(BindableObject, SetValueMutedStoresWithoutAnySignal)
-{
+TEST(BindableObject, SetValueMutedStoresWithoutAnySignal) {
     BindableString value;
     QSignalSpy objectSpy(&value, SIGNAL(valueChanged(BindableObject*)));
     QSignalSpy typedSpy(&value, SIGNAL(valueChanged(QString)));
@@ -216,8 +208,7 @@ TEST(BindableObject, SetValueMutedStoresWithoutAnySignal)
     EXPECT_EQ(typedSpy.count(), 0);
 }
 
-TEST(BindableObject, WriteToGivesAVariantOfTheKindsType)
-{
+TEST(BindableObject, WriteToGivesAVariantOfTheKindsType) {
     BindableInteger value;
     value.setValue(12);
     QVariant target("text");
@@ -226,8 +217,7 @@ TEST(BindableObject, WriteToGivesAVariantOfTheKindsType)
     EXPECT_EQ(target.userType(), int(QMetaType::Int));
 }
 
-TEST(BindableObject, TheBaseSetValueDoesNothing)
-{
+TEST(BindableObject, TheBaseSetValueDoesNothing) {
     BindableInteger value;
     QSignalSpy spy(&value, SIGNAL(valueChanged(BindableObject*)));
     value.BindableObject::setValue(QVariant(5));
@@ -235,8 +225,7 @@ TEST(BindableObject, TheBaseSetValueDoesNothing)
     EXPECT_EQ(spy.count(), 0);
 }
 
-TEST(BindableObjectTranslator, ConvertRefusesVariantsOfOtherTypes)
-{
+TEST(BindableObjectTranslator, ConvertRefusesVariantsOfOtherTypes) {
     BindableString text;
     IBindableObjectTranslator* translator = text.translator();
     EXPECT_FALSE(translator->check(QVariant(true)));
@@ -251,8 +240,7 @@ TEST(BindableObjectTranslator, ConvertRefusesVariantsOfOtherTypes)
     EXPECT_FALSE(translator->check(QVariant::fromValue(&flag)));
 }
 
-TEST(BindableObjectTranslator, FindReturnsTheObjectOrNull)
-{
+TEST(BindableObjectTranslator, FindReturnsTheObjectOrNull) {
     BindableString text;
     EXPECT_EQ(findBindableObject(QVariant::fromValue(&text)), &text);
     EXPECT_EQ(findBindableObject(QVariant(true)), nullptr);
@@ -260,8 +248,7 @@ TEST(BindableObjectTranslator, FindReturnsTheObjectOrNull)
 }
 
 // Run in a fresh process, so that no BindableDateTime exists before the test.
-TEST(BindableObjectTranslatorDeathTest, AKindIsUnknownUntilItsFirstObjectIsBuilt)
-{
+TEST(BindableObjectTranslatorDeathTest, AKindIsUnknownUntilItsFirstObjectIsBuilt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

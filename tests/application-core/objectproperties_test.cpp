@@ -13,16 +13,14 @@
 namespace {
 
 // Points the dynamic property name of group at value.
-void setDynamic(QObject& group, const char* name, BindableObject& value)
-{
+void setDynamic(QObject& group, const char* name, BindableObject& value) {
     if (auto* flag = qobject_cast<BindableBool*>(&value))
         group.setProperty(name, QVariant::fromValue(flag));
     else if (auto* number = qobject_cast<BindableInteger*>(&value))
         group.setProperty(name, QVariant::fromValue(number));
 }
 
-TEST(ObjectPropertyNames, ListsObjectNameDeclaredThenDynamicInOrderOfSetting)
-{
+TEST(ObjectPropertyNames, ListsObjectNameDeclaredThenDynamicInOrderOfSetting) {
     ComponentSettings group;
     BindableBool b, a;
     setDynamic(group, "B", b);
@@ -30,8 +28,7 @@ TEST(ObjectPropertyNames, ListsObjectNameDeclaredThenDynamicInOrderOfSetting)
     EXPECT_EQ(objectPropertyNames(&group), QList<QString>({"objectName", "ApplicationsOs", "B", "A"}));
 }
 
-TEST(CopyObjectProperties, CopiesEveryValueAndOnlyChangesNotify)
-{
+TEST(CopyObjectProperties, CopiesEveryValueAndOnlyChangesNotify) {
     ConnectionSettings source, target;
     source.TimeoutConnection()->setValue(30);
     source.AddressProxyServer()->setValue(QString("proxy.local"));
@@ -52,8 +49,7 @@ TEST(CopyObjectProperties, CopiesEveryValueAndOnlyChangesNotify)
     EXPECT_TRUE(isObjectEqual(&target, &source));
 }
 
-TEST(CopyObjectProperties, RefusesObjectsOfAnotherClassBeforeChangingAnything)
-{
+TEST(CopyObjectProperties, RefusesObjectsOfAnotherClassBeforeChangingAnything) {
     ConnectionSettings source;
     source.TimeoutConnection()->setValue(30);
     ReportSettings target;
@@ -68,8 +64,7 @@ TEST(CopyObjectProperties, RefusesObjectsOfAnotherClassBeforeChangingAnything)
     EXPECT_THROW(copyObjectProperties(&target, nullptr), ArgumentException);
 }
 
-TEST(CopyObjectProperties, AValueMissingOnTheTargetBecomesAPlainProperty)
-{
+TEST(CopyObjectProperties, AValueMissingOnTheTargetBecomesAPlainProperty) {
     ComponentSettings source, target;
     BindableBool chosen;
     chosen.setValue(true);
@@ -81,8 +76,7 @@ TEST(CopyObjectProperties, AValueMissingOnTheTargetBecomesAPlainProperty)
     EXPECT_EQ(findBindableObject(target.property("Product")), nullptr);
 }
 
-TEST(CopyObjectProperties, ValuesOfDifferentTypesStopTheCopyAndKeepWhatWasCopied)
-{
+TEST(CopyObjectProperties, ValuesOfDifferentTypesStopTheCopyAndKeepWhatWasCopied) {
     ComponentSettings source, target;
     BindableBool sourceA, sourceB, targetA;
     BindableInteger targetB;
@@ -103,8 +97,7 @@ TEST(CopyObjectProperties, ValuesOfDifferentTypesStopTheCopyAndKeepWhatWasCopied
     EXPECT_TRUE(targetA.value());
 }
 
-TEST(IsObjectEqual, ComparesObservableValuesOnly)
-{
+TEST(IsObjectEqual, ComparesObservableValuesOnly) {
     struct Case {
         const char* name;
         std::function<void(ConnectionSettings&, ConnectionSettings&)> change;
@@ -112,7 +105,8 @@ TEST(IsObjectEqual, ComparesObservableValuesOnly)
     };
     const Case cases[] = {
         {"fresh groups", [](ConnectionSettings&, ConnectionSettings&) {}, true},
-        {"object names differ", [](ConnectionSettings& a, ConnectionSettings&) { a.setObjectName("a"); }, true},
+        {"object names differ", [](ConnectionSettings& a, ConnectionSettings&) { a.setObjectName("a"); },
+         true},
         {"one value differs",
          [](ConnectionSettings& a, ConnectionSettings&) { a.PortProxyServer()->setValue(3128); }, false},
         {"same value set on both",
@@ -138,8 +132,7 @@ TEST(IsObjectEqual, ComparesObservableValuesOnly)
     }
 }
 
-TEST(IsObjectEqual, OtherClassesAndProductFlagsDiffer)
-{
+TEST(IsObjectEqual, OtherClassesAndProductFlagsDiffer) {
     ConnectionSettings connection;
     ReportSettings report;
     EXPECT_FALSE(isObjectEqual(&connection, &report));

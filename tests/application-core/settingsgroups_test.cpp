@@ -34,94 +34,104 @@ struct GroupRow {
 };
 
 const std::vector<GroupRow> groupTable = {
-    {"ConnectionSettings", {
-        {"TimeoutConnection", "BindableInteger*", true},
-        {"UsePassiveFtpMode", "BindableBool*", true},
-        {"UseProxyServer", "BindableBool*", true},
-        {"AutomaticallyDetectProxyServerSettings", "BindableBool*", true},
-        {"UseSpecifiedProxyServerSettings", "BindableBool*", false},
-        {"AddressProxyServer", "BindableString*", false},
-        {"PortProxyServer", "BindableInteger*", true},
-        {"UseAuthenticationProxyServer", "BindableBool*", false},
-        {"ByPassProxyServer", "BindableBool*", true},
-        {"DownloadPatches", "BindableBool*", true},
-        {"RetranslateDiffs", "BindableBool*", true},
-    }},
-    {"SensitiveConnectionSettings", {
-        {"UserNameProxyServer", "BindableString*", false},
-        {"PasswordProxyServer", "BindableString*", false},
-    }},
-    {"AdditionalSettings", {
-        {"CreateCrashDumpFile", "BindableBool*", true},
-        {"TurnTrace", "BindableBool*", true},
-        {"AddIconToTray", "BindableBool*", true},
-        {"MinimizeProgramUponTermination", "BindableBool*", true},
-        {"AnimateIcon", "BindableBool*", true},
-        {"ReturnCodeDesc", "BindableString*", false},
-        {"ConfigVersion", "BindableString*", false},
-    }},
-    {"DirectoriesSettings", {
-        {"MoveToCurrentFolder", "BindableBool*", true},
-        {"MoveToCustomFolder", "BindableBool*", true},
-        {"UpdatesFolder", "BindableString*", true},
-        {"TempFolder", "BindableString*", false},
-        {"ClearTempFolder", "BindableBool*", true},
-    }},
-    {"UpdatesSourceSettings", {
-        {"SourceCustomPath", "BindableString*", false},
-        {"SourceCustom", "BindableBool*", false},
-        {"SourceTlabServer", "BindableBool*", true},
-    }},
-    {"ReportSettings", {
-        {"SaveReportsToFile", "BindableBool*", true},
-        {"AppendToPreviousFile", "BindableBool*", true},
-        {"SizeLogFileValue", "BindableString*", true},
-        {"ReportFileName", "BindableString*", true},
-        {"DeleteIfSize", "BindableBool*", true},
-        {"DeleteIfNumDay", "BindableBool*", false},
-        {"NoChangeLogFile", "BindableBool*", false},
-        {"NumDayLifeLOgFileValue", "BindableInteger*", true},
-    }},
-    {"ComponentSettings", {
-        {"ApplicationsOs", "BindableInteger*", true},
-    }},
-    {"ShedulerSettings", {
-        {"LastUpdate", "BindableDateTime*", false},
-        {"ShedulerType", "BindableInteger*", false},
-        {"PeriodValue", "BindableInteger*", true},
-        {"UseTime", "BindableBool*", true},
-        {"Time", "BindableTime*", false},
-        {"Monday", "BindableBool*", true},
-        {"Tuesday", "BindableBool*", false},
-        {"Wednesday", "BindableBool*", false},
-        {"Thursday", "BindableBool*", false},
-        {"Friday", "BindableBool*", false},
-        {"Saturday", "BindableBool*", false},
-        {"Sunday", "BindableBool*", false},
-    }},
-    {"SdkSettings", {
-        {"PrimaryIndexFileName", "BindableString*", true},
-        {"PrimaryIndexRelativeUrlPath", "BindableString*", true},
-    }},
-    {"DownloadingSettings", {
-        {"DownloadLocalizations", "BindableString*", false},
-    }},
-    {"AgreementSettings", {
-        {"AgreedWithOrv", "BindableBool*", true},
-    }},
+    {"ConnectionSettings",
+     {
+         {"TimeoutConnection", "BindableInteger*", true},
+         {"UsePassiveFtpMode", "BindableBool*", true},
+         {"UseProxyServer", "BindableBool*", true},
+         {"AutomaticallyDetectProxyServerSettings", "BindableBool*", true},
+         {"UseSpecifiedProxyServerSettings", "BindableBool*", false},
+         {"AddressProxyServer", "BindableString*", false},
+         {"PortProxyServer", "BindableInteger*", true},
+         {"UseAuthenticationProxyServer", "BindableBool*", false},
+         {"ByPassProxyServer", "BindableBool*", true},
+         {"DownloadPatches", "BindableBool*", true},
+         {"RetranslateDiffs", "BindableBool*", true},
+     }},
+    {"SensitiveConnectionSettings",
+     {
+         {"UserNameProxyServer", "BindableString*", false},
+         {"PasswordProxyServer", "BindableString*", false},
+     }},
+    {"AdditionalSettings",
+     {
+         {"CreateCrashDumpFile", "BindableBool*", true},
+         {"TurnTrace", "BindableBool*", true},
+         {"AddIconToTray", "BindableBool*", true},
+         {"MinimizeProgramUponTermination", "BindableBool*", true},
+         {"AnimateIcon", "BindableBool*", true},
+         {"ReturnCodeDesc", "BindableString*", false},
+         {"ConfigVersion", "BindableString*", false},
+     }},
+    {"DirectoriesSettings",
+     {
+         {"MoveToCurrentFolder", "BindableBool*", true},
+         {"MoveToCustomFolder", "BindableBool*", true},
+         {"UpdatesFolder", "BindableString*", true},
+         {"TempFolder", "BindableString*", false},
+         {"ClearTempFolder", "BindableBool*", true},
+     }},
+    {"UpdatesSourceSettings",
+     {
+         {"SourceCustomPath", "BindableString*", false},
+         {"SourceCustom", "BindableBool*", false},
+         {"SourceTlabServer", "BindableBool*", true},
+     }},
+    {"ReportSettings",
+     {
+         {"SaveReportsToFile", "BindableBool*", true},
+         {"AppendToPreviousFile", "BindableBool*", true},
+         {"SizeLogFileValue", "BindableString*", true},
+         {"ReportFileName", "BindableString*", true},
+         {"DeleteIfSize", "BindableBool*", true},
+         {"DeleteIfNumDay", "BindableBool*", false},
+         {"NoChangeLogFile", "BindableBool*", false},
+         {"NumDayLifeLOgFileValue", "BindableInteger*", true},
+     }},
+    {"ComponentSettings",
+     {
+         {"ApplicationsOs", "BindableInteger*", true},
+     }},
+    {"ShedulerSettings",
+     {
+         {"LastUpdate", "BindableDateTime*", false},
+         {"ShedulerType", "BindableInteger*", false},
+         {"PeriodValue", "BindableInteger*", true},
+         {"UseTime", "BindableBool*", true},
+         {"Time", "BindableTime*", false},
+         {"Monday", "BindableBool*", true},
+         {"Tuesday", "BindableBool*", false},
+         {"Wednesday", "BindableBool*", false},
+         {"Thursday", "BindableBool*", false},
+         {"Friday", "BindableBool*", false},
+         {"Saturday", "BindableBool*", false},
+         {"Sunday", "BindableBool*", false},
+     }},
+    {"SdkSettings",
+     {
+         {"PrimaryIndexFileName", "BindableString*", true},
+         {"PrimaryIndexRelativeUrlPath", "BindableString*", true},
+     }},
+    {"DownloadingSettings",
+     {
+         {"DownloadLocalizations", "BindableString*", false},
+     }},
+    {"AgreementSettings",
+     {
+         {"AgreedWithOrv", "BindableBool*", true},
+     }},
 };
 
 // Builds a group the way the container does: through its invokable constructor. AdditionalSettings
 // declares none and is built directly; DirectoriesSettings is given an AdditionalSettings.
-std::unique_ptr<QObject> buildGroup(const char* className, AdditionalSettings* additional)
-{
+std::unique_ptr<QObject> buildGroup(const char* className, AdditionalSettings* additional) {
     if (qstrcmp(className, "AdditionalSettings") == 0)
         return std::make_unique<AdditionalSettings>();
     const QMetaObject* metas[] = {
-        &ConnectionSettings::staticMetaObject, &SensitiveConnectionSettings::staticMetaObject,
+        &ConnectionSettings::staticMetaObject,    &SensitiveConnectionSettings::staticMetaObject,
         &UpdatesSourceSettings::staticMetaObject, &ReportSettings::staticMetaObject,
-        &ComponentSettings::staticMetaObject, &ShedulerSettings::staticMetaObject,
-        &SdkSettings::staticMetaObject, &DownloadingSettings::staticMetaObject,
+        &ComponentSettings::staticMetaObject,     &ShedulerSettings::staticMetaObject,
+        &SdkSettings::staticMetaObject,           &DownloadingSettings::staticMetaObject,
         &AgreementSettings::staticMetaObject};
     if (qstrcmp(className, "DirectoriesSettings") == 0)
         return std::unique_ptr<QObject>(
@@ -133,8 +143,7 @@ std::unique_ptr<QObject> buildGroup(const char* className, AdditionalSettings* a
     return nullptr;
 }
 
-QVariant emptyValueOf(const QString& type)
-{
+QVariant emptyValueOf(const QString& type) {
     if (type == "BindableBool*")
         return QVariant(false);
     if (type == "BindableInteger*")
@@ -146,8 +155,7 @@ QVariant emptyValueOf(const QString& type)
     return QVariant(QDateTime());
 }
 
-TEST(SettingsGroups, PropertiesKeysTypesAndWritabilityAsDeclared)
-{
+TEST(SettingsGroups, PropertiesKeysTypesAndWritabilityAsDeclared) {
     AdditionalSettings additional;
     for (const GroupRow& row : groupTable) {
         SCOPED_TRACE(row.className);
@@ -177,16 +185,14 @@ TEST(SettingsGroups, PropertiesKeysTypesAndWritabilityAsDeclared)
     }
 }
 
-TEST(SettingsGroups, AdditionalSettingsHasNoInvokableConstructor)
-{
+TEST(SettingsGroups, AdditionalSettingsHasNoInvokableConstructor) {
     EXPECT_EQ(AdditionalSettings::staticMetaObject.constructorCount(), 0);
     EXPECT_EQ(DirectoriesSettings::staticMetaObject.constructorCount(), 1);
     EXPECT_EQ(QByteArray(DirectoriesSettings::staticMetaObject.constructor(0).methodSignature()),
               "DirectoriesSettings(AdditionalSettings*)");
 }
 
-TEST(SettingsGroups, DirectoriesSettingsRefusesANullAdditionalSettings)
-{
+TEST(SettingsGroups, DirectoriesSettingsRefusesANullAdditionalSettings) {
     try {
         DirectoriesSettings settings(nullptr);
         FAIL() << "no exception";
@@ -195,8 +201,7 @@ TEST(SettingsGroups, DirectoriesSettingsRefusesANullAdditionalSettings)
     }
 }
 
-TEST(SettingsGroups, WriteFunctionCopiesTheValueAndAlwaysNotifies)
-{
+TEST(SettingsGroups, WriteFunctionCopiesTheValueAndAlwaysNotifies) {
     ConnectionSettings settings;
     QSignalSpy spy(settings.PortProxyServer(), SIGNAL(valueChanged(int)));
     BindableInteger port;
@@ -211,8 +216,7 @@ TEST(SettingsGroups, WriteFunctionCopiesTheValueAndAlwaysNotifies)
     EXPECT_NE(settings.PortProxyServer(), &port);
 }
 
-TEST(SettingsGroups, ReadOnlyPropertiesCannotBeSetThroughTheProperty)
-{
+TEST(SettingsGroups, ReadOnlyPropertiesCannotBeSetThroughTheProperty) {
     ConnectionSettings settings;
     BindableString address;
     address.setValue(QString("proxy.local"));
@@ -223,8 +227,7 @@ TEST(SettingsGroups, ReadOnlyPropertiesCannotBeSetThroughTheProperty)
     EXPECT_FALSE(settings.setProperty("PortProxyServer", QVariant::fromValue(&text)));
 }
 
-TEST(SettingsGroups, WritingFalseStoresFalse)
-{
+TEST(SettingsGroups, WritingFalseStoresFalse) {
     AgreementSettings settings;
     settings.AgreedWithOrv()->setValue(true);
     BindableBool no;
@@ -241,8 +244,7 @@ struct FolderCase {
     int notifications;
 };
 
-TEST(SettingsGroups, UpdatesFolderGainsTheSuffixBeforeVersion32)
-{
+TEST(SettingsGroups, UpdatesFolderGainsTheSuffixBeforeVersion32) {
     const FolderCase cases[] = {
         {"/srv/mirror", "", "/srv/mirror/Updates", 1},
         {"/srv/mirror", "3.1", "/srv/mirror/Updates", 1},
@@ -274,8 +276,7 @@ TEST(SettingsGroups, UpdatesFolderGainsTheSuffixBeforeVersion32)
     }
 }
 
-TEST(ComponentSettings, ProductPropertiesFollowTheEntriesAndAreClearedWithThem)
-{
+TEST(ComponentSettings, ProductPropertiesFollowTheEntriesAndAreClearedWithThem) {
     ComponentSettings settings;
     for (const char* name : {"A", "B"}) {
         auto entry = QSharedPointer<ComponentEntry>::create();

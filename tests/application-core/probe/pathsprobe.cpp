@@ -8,8 +8,7 @@
 
 namespace {
 
-void printPaths(const char* round)
-{
+void printPaths(const char* round) {
     const LocalizationManagerParameters normal = localizationManagerParameters(false);
     const LocalizationManagerParameters fixed = localizationManagerParameters(true);
     const QList<QPair<QString, QString>> lines = {
@@ -32,8 +31,7 @@ void printPaths(const char* round)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     printPaths("first");
     if (argc > 1)
