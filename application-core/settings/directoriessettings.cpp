@@ -17,9 +17,13 @@ DirectoriesSettings::DirectoriesSettings(AdditionalSettings* additionalSettings)
 BindableString* DirectoriesSettings::UpdatesFolder() {
     const QVersionNumber version = QVersionNumber::fromString(m_additionalSettings->ConfigVersion()->value());
     if (version < QVersionNumber(3, 2)) {
+        // Both '\' and '/' separate folders when a path is read (settings may come from Windows);
+        // the native '/' is the one inserted.
         const QString suffix = QDir::toNativeSeparators(QStringLiteral("/Updates"));
         const QString folder = m_updatesFolder.value();
-        if (!folder.isEmpty() && !folder.endsWith(suffix, Qt::CaseSensitive)) {
+        const bool hasSuffix = folder.endsWith(QStringLiteral("/Updates"), Qt::CaseSensitive) ||
+                               folder.endsWith(QStringLiteral("\\Updates"), Qt::CaseSensitive);
+        if (!folder.isEmpty() && !hasSuffix) {
             BindableString extended;
             extended.storeValue(folder + suffix);
             setUpdatesFolder(&extended);

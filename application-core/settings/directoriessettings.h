@@ -34,7 +34,8 @@ public:
     /// The custom destination folder (read through the rule of UpdatesFolder()).
     /// Before configuration version 3.2 (ConfigVersion of the AdditionalSettings given to the constructor;
     /// an empty or non-numeric text counts as below) a non-empty folder that does not end with the native
-    /// form of "/Updates" gains that suffix once, stored through setUpdatesFolder (which notifies).
+    /// form of "/Updates" (or "\Updates", as a path written on Windows ends) gains that suffix once, stored
+    /// through setUpdatesFolder (which notifies).
     BindableString* UpdatesFolder();
     const BindableString* UpdatesFolder() const;
     void setUpdatesFolder(BindableString* value);

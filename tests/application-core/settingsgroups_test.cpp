@@ -256,6 +256,8 @@ TEST(SettingsGroups, UpdatesFolderGainsTheSuffixBeforeVersion32) {
         {"", "", "", 0},
         {"/srv/mirror/Updates", "", "/srv/mirror/Updates", 0},
         {"/srv/mirror/updates", "", "/srv/mirror/updates/Updates", 1},
+        {"D:\\Mirror\\Updates", "", "D:\\Mirror\\Updates", 0},
+        {"D:\\Mirror", "", "D:\\Mirror/Updates", 1},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " @ " + c.configVersion);
