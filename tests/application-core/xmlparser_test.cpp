@@ -95,8 +95,21 @@ struct FailureCase {
     const char* message;
 };
 
+// A document whose entities expand tenfold at each of seven levels.
+QByteArray entityBomb() {
+    QByteArray xml = "<!DOCTYPE main [<!ENTITY a0 \"aaaaaaaaaa\">";
+    for (int level = 1; level < 8; ++level) {
+        xml += "<!ENTITY a" + QByteArray::number(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            xml += "&a" + QByteArray::number(level - 1) + ";";
+        xml += "\">";
+    }
+    return xml + "]><main><page><name>&a7;</name></page></main>";
+}
+
 TEST(XmlParser, RefusesMalformedCatalogues) {
     const FailureCase cases[] = {
+        {"entity expansion bomb", entityBomb(), true, "Cannot load configuration file"},
         {"empty file", "", true, "Cannot load configuration file"},
         {"not XML", "updater", true, "Cannot load configuration file"},
         {"unclosed element", "<main><page></main>", true, "Cannot load configuration file"},
