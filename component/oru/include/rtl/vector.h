@@ -58,13 +58,9 @@ public:
     // A copy on the source's allocator, with exactly the source's count as capacity.
     vector_t(const vector_t& other)
         : vector_t(reserve_tag, other.size(), other.m_allocator) {
-        try {
-            m_end = std::uninitialized_copy(other.m_begin, other.m_end, m_begin);
-        } catch (...) {
-            detail::FreeBlock(m_allocator, m_begin);
-            detail::ReleaseAllocator(m_allocator);
-            throw;
-        }
+        // When a copy throws, the elements built so far are destroyed here and, the delegated
+        // construction being complete, the destructor frees the block.
+        m_end = std::uninitialized_copy(other.m_begin, other.m_end, m_begin);
     }
 
     // Takes over the block and an added reference to the source's allocator; the source is left
