@@ -1,0 +1,28 @@
+#include "platform/heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace {
+
+TEST(PlatformHeap, BlocksForEverySizeIncludingZero) {
+    void* empty = platform::heap_alloc(0);
+    void* other = platform::heap_alloc(0);
+    EXPECT_NE(empty, nullptr);
+    EXPECT_NE(empty, other);
+    void* block = platform::heap_alloc(64);
+    std::memset(block, 0xAB, 64);
+    platform::heap_free(block);
+    platform::heap_free(empty);
+    platform::heap_free(other);
+    platform::heap_free(nullptr);
+}
+
+TEST(PlatformHeap, ExhaustionThrowsBadAlloc) {
+    EXPECT_THROW(platform::heap_alloc(SIZE_MAX / 2), std::bad_alloc);
+}
+
+} // namespace
