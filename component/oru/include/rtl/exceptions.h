@@ -70,7 +70,8 @@ public:
 class ResultCodeException : public ExceptionBase<ResultCodeException, Exception> {
 public:
     ResultCodeException() noexcept = default;
-    ResultCodeException(const char* file, std::int32_t line, ResultCode code, wstring_t message = {}) noexcept;
+    ResultCodeException(const char* file, std::int32_t line, ResultCode code,
+                        wstring_t message = {}) noexcept;
 
     const char* what() const noexcept override;
     void Describe(wstring_t& out) const override;
@@ -90,7 +91,8 @@ public:
 };
 
 // Throws a SystemException with the NUL-terminated text as its message.
-[[noreturn]] void ThrowSystemException(const char* file, std::int32_t line, ResultCode code, const char16_t* text);
+[[noreturn]] void ThrowSystemException(const char* file, std::int32_t line, ResultCode code,
+                                       const char16_t* text);
 
 // Raised by the structure meta-information lookup; its file is that lookup's source path.
 class InvalidResultException : public ExceptionBase<InvalidResultException, ResultCodeException> {
