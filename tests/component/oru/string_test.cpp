@@ -203,7 +203,7 @@ TEST(FrameworkString, OverLongRequestsThrowLengthErrorsAndLeaveTheStringUnchange
          "oru::basic_string_t::reserve_extra()"},
         {"resize_extra_at", [] { string_t("ab").resize_extra_at(nullptr, 0x7FFFFFFF - 2, 0, 0); },
          "oru::basic_string_t::resize_extra_at"},
-        {"append", [] { wstring_t(u"x").append(u"", 0x7FFFFFFE); }, "oru::basic_string_t::reserve_extra()"},
+        {"resize", [] { wstring_t(u"x").resize(0x7FFFFFFF); }, "oru::basic_string_t::reserve_extra()"},
     };
     for (const auto& c : cases) {
         try {
