@@ -130,6 +130,7 @@ private:
 // An interface cast did not find the interface; carries no code.
 class BadQueryInterfaceException : public ExceptionBase<BadQueryInterfaceException, Exception> {
 public:
+    // The interface cast raises it from one place, so its file and line are fixed.
     static constexpr const char* source_path = "rtl/query_interface_cast";
     static constexpr std::int32_t raise_line = 33;
 
@@ -159,7 +160,8 @@ public:
 };
 
 // The display text that traces show: what() + " - " + description + ". At " + file + "(" + line +
-// ") ", what() and the file widened through the locale. Empty when it cannot be built (no memory).
+// ") ", what() and the file widened through the locale. Empty when it cannot be built (no memory, or
+// a file text that the locale cannot convert).
 wstring_t ExceptionDisplayText(const Exception& e) noexcept;
 
 } // namespace oru

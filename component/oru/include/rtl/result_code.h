@@ -15,7 +15,7 @@ constexpr ResultCode MakeResultCode(std::uint32_t bits) {
     return static_cast<ResultCode>(bits);
 }
 
-inline bool Failed(ResultCode code) {
+constexpr bool Failed(ResultCode code) {
     return code < 0;
 }
 

@@ -163,7 +163,7 @@ public:
 
     // Prepares replacing `replaced` units at `position` by `replaced` + `extra` units: the tail behind
     // them moves `extra` units to the right and the size grows by `extra`; the units from the position
-    // on are left for the caller to overwrite.
+    // on are left for the caller to overwrite. A range outside the text throws std::out_of_range.
     void resize_extra_at(detail::DeferredFree* deferred, size_type extra, size_type position,
                          size_type replaced) {
         if (position > m_size || replaced > m_size - position)
@@ -204,7 +204,8 @@ public:
         return append(first, checked_length(static_cast<std::size_t>(last - first)));
     }
 
-    // Inserts n units at the position; units that lie inside this string are copied first.
+    // Inserts n units at the position (std::out_of_range past the end); units that lie inside this
+    // string are copied first.
     basic_string_t& insert(size_type position, const CharT* units, size_type n) {
         if (position > m_size)
             throw std::out_of_range("oru::basic_string_t::insert");

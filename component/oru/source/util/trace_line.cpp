@@ -151,7 +151,7 @@ std::uint32_t PutUnsignedBase(TraceLine& line, const format::FormatSpec& spec, s
     } while (value != 0);
 
     // The fill character as exactly one byte of the current locale, or no padding.
-    char fill[platform::max_multibyte_length];
+    char fill[platform::max_multibyte_length] = {};
     std::size_t fill_length = 0;
     platform::multibyte_state state;
     const bool padding =
