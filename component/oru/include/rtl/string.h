@@ -64,7 +64,7 @@ public:
     basic_string_t(const CharT* text, IAllocator* allocator = nullptr)
         : basic_string_t(allocator) {
         if (text)
-            init(text, static_cast<size_type>(length_of(text)));
+            init(text, length_of_checked(text));
     }
 
     // `n` units from `units`.
