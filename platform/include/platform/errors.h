@@ -18,11 +18,13 @@ enum : std::uint32_t {
     error_sharing_violation = 32,
     error_invalid_parameter = 87,
     error_disk_full = 112,
+    error_insufficient_buffer = 122,
     error_filename_too_long = 123,
     error_mod_not_found = 126,
     error_proc_not_found = 127,
     error_already_exists = 183,
     error_operation_aborted = 995,
+    error_no_unicode_translation = 1113,
     error_timeout = 1460,
     // Anything errno holds that has no entry above.
     error_gen_failure = 31,

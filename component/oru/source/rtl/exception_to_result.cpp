@@ -1,0 +1,97 @@
+#include "rtl/exception_to_result.h"
+
+#include "rtl/exceptions.h"
+#include "rtl/service_locator.h"
+#include "rtl/tracer.h"
+#include "util/trace_line.h"
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+namespace oru {
+
+namespace {
+
+void TraceException(ITracer* tracer, const char* context, const Exception& e) noexcept {
+    try {
+        trace::TraceRecord record;
+        if (!record.Begin(tracer, trace::level_error))
+            return;
+        trace::TraceLine line(record);
+        trace::PutText(line, context);
+        trace::PutException(line, e);
+        line.Commit();
+    } catch (...) {
+        // A trace that cannot be written is dropped; the code is still returned.
+    }
+}
+
+void TraceStandard(ITracer* tracer, const char* context, const char* what) noexcept {
+    try {
+        trace::TraceRecord record;
+        if (!record.Begin(tracer, trace::level_error))
+            return;
+        trace::TraceLine line(record);
+        trace::PutText(line, context);
+        trace::PutCString(line, what);
+        line.Commit();
+    } catch (...) {
+    }
+}
+
+ResultCode CodeOf(const ResultCodeException& e) {
+    return e.Code() == 0 ? codes::unexpected : e.Code();
+}
+
+} // namespace
+
+ResultCode CurrentExceptionToResult() noexcept {
+    try {
+        throw;
+    } catch (const ResultCodeException& e) {
+        return CodeOf(e);
+    } catch (const Exception&) {
+        return codes::unknown_exception;
+    } catch (const std::bad_alloc&) {
+        return codes::out_of_memory;
+    } catch (const std::length_error&) {
+        return codes::out_of_memory;
+    } catch (...) {
+        return codes::unknown_exception;
+    }
+}
+
+ResultCode HandleCurrentException(ITracer* tracer, const char* context) noexcept {
+    try {
+        throw;
+    } catch (const ResultCodeException& e) {
+        TraceException(tracer, context, e);
+        return CodeOf(e);
+    } catch (const Exception& e) {
+        TraceException(tracer, context, e);
+        return codes::unknown_exception;
+    } catch (const std::bad_alloc& e) {
+        TraceStandard(tracer, context, e.what());
+        return codes::out_of_memory;
+    } catch (const std::length_error& e) {
+        TraceStandard(tracer, context, e.what());
+        return codes::out_of_memory;
+    } catch (const std::exception& e) {
+        TraceStandard(tracer, context, e.what());
+        return codes::unknown_exception;
+    } catch (...) {
+        return codes::unknown_exception;
+    }
+}
+
+ResultCode HandleCurrentException(IServiceLocator* locator, const char* context) noexcept {
+    void* tracer = nullptr;
+    if (!locator || Failed(locator->GetInterface(ITracer::IID, 0, &tracer)) || !tracer)
+        return CurrentExceptionToResult();
+    const ResultCode rc = HandleCurrentException(static_cast<ITracer*>(tracer), context);
+    static_cast<ITracer*>(tracer)->Release();
+    return rc;
+}
+
+} // namespace oru
