@@ -8,7 +8,7 @@
 namespace oru {
 
 struct IAllocator : IObject {
-    static constexpr iid_t IID = 0x9cca5603;
+    static constexpr iid_t IID = iids::allocator;
 
     // A block of `size` bytes, or null when no memory is left.
     virtual void* Alloc(std::size_t size) = 0;
