@@ -24,8 +24,9 @@ system_time Fields(int y, int mo, int d, int h, int mi, int s, int ms, int dow =
 }
 
 bool Same(const system_time& a, const system_time& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second && a.milliseconds == b.milliseconds && a.day_of_week == b.day_of_week;
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && a.second == b.second && a.milliseconds == b.milliseconds &&
+           a.day_of_week == b.day_of_week;
 }
 
 TEST(PlatformFileTime, CalendarFieldsAndTicksConvertBothWays) {
@@ -34,9 +35,9 @@ TEST(PlatformFileTime, CalendarFieldsAndTicksConvertBothWays) {
         system_time fields;
     };
     const Case cases[] = {
-        {0, Fields(1601, 1, 1, 0, 0, 0, 0, 1)},                                 // a Monday
-        {116444736000000000ull, Fields(1970, 1, 1, 0, 0, 0, 0, 4)},             // a Thursday
-        {125911584000000000ull, Fields(2000, 1, 1, 0, 0, 0, 0, 6)},             // a Saturday
+        {0, Fields(1601, 1, 1, 0, 0, 0, 0, 1)},                     // a Monday
+        {116444736000000000ull, Fields(1970, 1, 1, 0, 0, 0, 0, 4)}, // a Thursday
+        {125911584000000000ull, Fields(2000, 1, 1, 0, 0, 0, 0, 6)}, // a Saturday
         {125962560000000000ull, Fields(2000, 2, 29, 0, 0, 0, 0, 2)},
         {133500000000000000ull, Fields(2024, 1, 17, 21, 20, 0, 0, 3)},
         {133500000123450000ull, Fields(2024, 1, 17, 21, 20, 12, 345, 3)},
@@ -45,9 +46,9 @@ TEST(PlatformFileTime, CalendarFieldsAndTicksConvertBothWays) {
     for (const auto& c : cases) {
         system_time st;
         ASSERT_EQ(platform::file_time_to_system_time(c.ticks, st), 0u) << c.ticks;
-        EXPECT_TRUE(Same(st, c.fields)) << c.ticks << ": " << st.year << "-" << st.month << "-" << st.day << " "
-                                        << st.hour << ":" << st.minute << ":" << st.second << "." << st.milliseconds
-                                        << " dow " << st.day_of_week;
+        EXPECT_TRUE(Same(st, c.fields))
+            << c.ticks << ": " << st.year << "-" << st.month << "-" << st.day << " " << st.hour << ":"
+            << st.minute << ":" << st.second << "." << st.milliseconds << " dow " << st.day_of_week;
         std::uint64_t back = 1;
         ASSERT_EQ(platform::system_time_to_file_time(c.fields, back), 0u);
         EXPECT_EQ(back, c.ticks);

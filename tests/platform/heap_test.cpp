@@ -6,6 +6,12 @@
 #include <cstring>
 #include <new>
 
+// Under AddressSanitizer an impossible allocation must answer null, as the C library's malloc does,
+// rather than end the process.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 TEST(PlatformHeap, BlocksForEverySizeIncludingZero) {

@@ -63,7 +63,8 @@ TEST_F(PlatformLocaleText, MultibyteToCharacters) {
         platform::multibyte_state state;
         char32_t ch = 0;
         std::size_t n = 0;
-        EXPECT_EQ(platform::multibyte_to_char(c.bytes.data(), c.bytes.size(), ch, n, state), c.error) << c.bytes;
+        EXPECT_EQ(platform::multibyte_to_char(c.bytes.data(), c.bytes.size(), ch, n, state), c.error)
+            << c.bytes;
         if (c.error == 0) {
             EXPECT_EQ(ch, c.ch);
             EXPECT_EQ(n, c.length);

@@ -10,7 +10,9 @@ namespace {
 using oru::wstring_t;
 using oru::format::FormatSpec;
 
-std::u16string U16(const wstring_t& s) { return std::u16string(s.data(), s.size()); }
+std::u16string U16(const wstring_t& s) {
+    return std::u16string(s.data(), s.size());
+}
 
 FormatSpec Spec(std::int32_t width, char32_t fill, std::int32_t adjustment = 1, bool show_base = false) {
     FormatSpec spec;
@@ -92,7 +94,9 @@ TEST(NumberFormatting, ByteTextIsWidenedThroughTheLocale) {
         {"abc", zero, u"----"},
         {nullptr, Spec(2, '#'), u"##"},
         {"caf\xC3\xA9", Spec(0, ' '), u"caf\u00E9"},
-        {"ab\xFF" "cd", Spec(0, ' '), u"ab"}, // the first byte that does not convert ends the text
+        {"ab\xFF"
+         "cd",
+         Spec(0, ' '), u"ab"}, // the first byte that does not convert ends the text
     };
     for (const auto& c : cases) {
         wstring_t out;

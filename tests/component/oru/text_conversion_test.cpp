@@ -15,8 +15,12 @@ namespace {
 using oru::string_t;
 using oru::wstring_t;
 
-std::u16string U16(const wstring_t& s) { return std::u16string(s.data(), s.size()); }
-std::string Bytes(const string_t& s) { return std::string(s.data(), s.size()); }
+std::u16string U16(const wstring_t& s) {
+    return std::u16string(s.data(), s.size());
+}
+std::string Bytes(const string_t& s) {
+    return std::string(s.data(), s.size());
+}
 
 class TextConversion : public ::testing::Test {
 protected:
@@ -105,7 +109,7 @@ TEST_F(TextConversion, Utf8ToUtf16) {
         {"\xC3\xA9", 0, u"\u00E9"},
         {"\xE2\x82\xAC", 0, u"\u20AC"},
         {"\xF0\x9F\x98\x80", 0, u"\xD83D\xDE00"},
-        {"\xF4\x8F\xBF\xBF", 0, u"\xDBFF\xDFFF"}, // U+10FFFF, the last character UTF-16 holds
+        {"\xF4\x8F\xBF\xBF", 0, u"\xDBFF\xDFFF"},  // U+10FFFF, the last character UTF-16 holds
         {"\xC0\x80", 0, std::u16string(1, u'\0')}, // the following bytes are not checked
         {"\x80", oru::codes::invalid_argument, u"unchanged"},
         {"\xF8\x80\x80\x80\x80", oru::codes::invalid_argument, u"unchanged"},
@@ -128,9 +132,12 @@ TEST_F(TextConversion, EncodeUtf8) {
         std::uint32_t code_point;
         std::string bytes;
     };
-    const Case cases[] = {{0x80, "\xC2\x80"},          {0x7FF, "\xDF\xBF"},
-                          {0x800, "\xE0\xA0\x80"},     {0xFFFF, "\xEF\xBF\xBF"},
-                          {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    const Case cases[] = {{0x80, "\xC2\x80"},
+                          {0x7FF, "\xDF\xBF"},
+                          {0x800, "\xE0\xA0\x80"},
+                          {0xFFFF, "\xEF\xBF\xBF"},
+                          {0x10000, "\xF0\x90\x80\x80"},
+                          {0x10FFFF, "\xF4\x8F\xBF\xBF"},
                           {0x110000, ""}};
     for (const auto& c : cases) {
         char out[4] = {};

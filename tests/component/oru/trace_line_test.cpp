@@ -123,7 +123,12 @@ TEST(TraceLine, LongLinesGrowTheRecordAtLevel1000) {
 
     tracer.requests.clear();
     const std::string big(3000, 'y');
-    EXPECT_EQ(Written([&](TraceLine& l) { oru::trace::PutText(l, "ab"); oru::trace::PutText(l, big.c_str()); }, tracer),
+    EXPECT_EQ(Written(
+                  [&](TraceLine& l) {
+                      oru::trace::PutText(l, "ab");
+                      oru::trace::PutText(l, big.c_str());
+                  },
+                  tracer),
               "ab" + big);
     EXPECT_EQ(tracer.requests.at(1).size, 3002u); // length + n exceeds twice the capacity
 }
@@ -132,13 +137,14 @@ TEST(TraceLine, RefusedGrowthWritesTheLineEmpty) {
     RecordingTracer tracer;
     tracer.refuse_growth = true;
     const std::string text(600, 'x');
-    EXPECT_EQ(Written([&](TraceLine& l) {
-                  oru::trace::PutText(l, "head ");
-                  oru::trace::PutText(l, text.c_str());
-                  EXPECT_EQ(l.Length(), 0u);
-                  EXPECT_EQ(l.Capacity(), 0u);
-              },
-              tracer),
+    EXPECT_EQ(Written(
+                  [&](TraceLine& l) {
+                      oru::trace::PutText(l, "head ");
+                      oru::trace::PutText(l, text.c_str());
+                      EXPECT_EQ(l.Length(), 0u);
+                      EXPECT_EQ(l.Capacity(), 0u);
+                  },
+                  tracer),
               "");
 
     RecordingTracer losing;
