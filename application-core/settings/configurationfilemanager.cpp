@@ -61,7 +61,8 @@ void makePrivateFile(const QString& path) {
 ConfigurationFileManager::ConfigurationFileManager() {
     const QString folder = QDir::homePath() + QLatin1Char('/') + QLatin1String(protectedFolderName);
     makePrivateFolder(folder);
-    m_protectedFilePath = QFileInfo(folder + QLatin1Char('/') + QLatin1String(protectedFileName)).absoluteFilePath();
+    m_protectedFilePath =
+        QFileInfo(folder + QLatin1Char('/') + QLatin1String(protectedFileName)).absoluteFilePath();
 }
 
 // The main file's mode is left to the umask: it is never widened (it holds no secret, and a
@@ -98,7 +99,8 @@ void ConfigurationFileManager::loadGroup(QObject* group, QString fileName, const
 QString ConfigurationFileManager::settingsFilePath() {
     // A function-local static: computed once per process, thread-safe.
     static const QString path =
-        QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/updater.ini")).canonicalFilePath();
+        QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/updater.ini"))
+            .canonicalFilePath();
     return path;
 }
 

@@ -15,7 +15,8 @@ public:
     void loadGroup(QObject* group, QString fileName, const QObject* defaultGroup) override;
     QString settingsFilePath() override;
     bool saveProtectedGroup(oru::IServiceLocator* locator, QObject* group) override;
-    bool loadProtectedGroup(oru::IServiceLocator* locator, QObject* group, const QObject* defaultGroup) override;
+    bool loadProtectedGroup(oru::IServiceLocator* locator, QObject* group,
+                            const QObject* defaultGroup) override;
 
     /// The protected file's path.
     QString protectedFilePath() const { return m_protectedFilePath; }

@@ -57,8 +57,7 @@ QString unprotectText(oru::IServiceLocator* locator, const QString& text, bool* 
     }
     crypto_utils::wiping_byte_vector_t units;
     const auto* first = reinterpret_cast<const std::uint8_t*>(decoded.decoded.constData());
-    const oru::ResultCode rc =
-        crypto_utils::Unprotect(first, first + decoded.decoded.size(), locator, units);
+    const oru::ResultCode rc = crypto_utils::Unprotect(first, first + decoded.decoded.size(), locator, units);
     wipe(decoded.decoded);
     if (rc != 0)
         return QString();

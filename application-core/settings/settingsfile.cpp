@@ -50,8 +50,9 @@ void checkArguments(IConfigurationFileManager* manager, IUpdaterConfigurationMod
 
 } // namespace
 
-bool loadSettingsFile(IConfigurationFileManager* manager, IUpdaterConfigurationModel* model, const QString& fileName,
-                      const IDefaultSettings* defaults, oru::IServiceLocator* locator) {
+bool loadSettingsFile(IConfigurationFileManager* manager, IUpdaterConfigurationModel* model,
+                      const QString& fileName, const IDefaultSettings* defaults,
+                      oru::IServiceLocator* locator) {
     checkArguments(manager, model);
     if (!defaults)
         throw ArgumentException("defaults");
@@ -61,8 +62,8 @@ bool loadSettingsFile(IConfigurationFileManager* manager, IUpdaterConfigurationM
                                        defaults->defaultSensitiveConnectionSettings());
 }
 
-bool saveSettingsFile(IConfigurationFileManager* manager, IUpdaterConfigurationModel* model, const QString& fileName,
-                      oru::IServiceLocator* locator) {
+bool saveSettingsFile(IConfigurationFileManager* manager, IUpdaterConfigurationModel* model,
+                      const QString& fileName, oru::IServiceLocator* locator) {
     checkArguments(manager, model);
     for (const auto& entry : mainGroups(model, nullptr))
         manager->saveGroup(entry.first, fileName);

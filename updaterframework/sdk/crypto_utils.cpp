@@ -3,6 +3,7 @@
 #include "rtl/data_protection.h"
 #include "rtl/exception_to_result.h"
 #include "rtl/exceptions.h"
+#include "rtl/objptr.h"
 #include "rtl/service_locator.h"
 #include "rtl/text_codec.h"
 
@@ -15,35 +16,17 @@ namespace {
 
 const char source_path[] = "sdk/crypto_utils";
 
-// Holds one service reference and releases it when it goes.
-template <class I>
-class Service {
-public:
-    explicit Service(I* p) noexcept
-        : m_p(p) {}
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
-    ~Service() {
-        if (m_p)
-            m_p->Release();
-    }
-    I* operator->() const noexcept { return m_p; }
-
-private:
-    I* m_p;
-};
-
 // Interface I of the locator (key 0). A failing call raises CheckResultFailedException with its
 // code, a null interface CheckFailedException, both with the caller's line.
 template <class I>
-I* ObtainService(oru::IServiceLocator* locator, std::int32_t line) {
+oru::objptr_t<I> ObtainService(oru::IServiceLocator* locator, std::int32_t line) {
     void* raw = nullptr;
     const oru::ResultCode rc = locator->GetInterface(I::IID, 0, &raw);
     if (oru::Failed(rc))
         throw oru::CheckResultFailedException(source_path, line, rc);
     if (!raw)
         throw oru::CheckFailedException(source_path, line);
-    return static_cast<I*>(raw);
+    return oru::objptr_t<I>::Attach(static_cast<I*>(raw));
 }
 
 } // namespace
@@ -56,10 +39,10 @@ oru::ResultCode Protect(const std::uint8_t* first, const std::uint8_t* last, oru
             return oru::codes::invalid_argument;
         wiping_byte_vector_t encoded; // the text's encoding is the secret in the clear
         {
-            Service<oru::ITextCodec> codec(ObtainService<oru::ITextCodec>(locator, __LINE__));
+            const auto codec = ObtainService<oru::ITextCodec>(locator, __LINE__);
             encoded.take(codec->Encode(first, last));
         }
-        Service<oru::IDataProtection> protection(ObtainService<oru::IDataProtection>(locator, __LINE__));
+        const auto protection = ObtainService<oru::IDataProtection>(locator, __LINE__);
         wiping_byte_vector_t protectedBytes;
         protectedBytes.take(protection->Protect(encoded.begin(), encoded.end()));
         out.swap(protectedBytes);
@@ -78,10 +61,10 @@ oru::ResultCode Unprotect(const std::uint8_t* first, const std::uint8_t* last, o
             return oru::codes::invalid_argument;
         wiping_byte_vector_t encoded;
         {
-            Service<oru::IDataProtection> protection(ObtainService<oru::IDataProtection>(locator, __LINE__));
+            const auto protection = ObtainService<oru::IDataProtection>(locator, __LINE__);
             encoded.take(protection->Unprotect(first, last));
         }
-        Service<oru::ITextCodec> codec(ObtainService<oru::ITextCodec>(locator, __LINE__));
+        const auto codec = ObtainService<oru::ITextCodec>(locator, __LINE__);
         wiping_byte_vector_t text;
         text.take(codec->Decode(encoded.begin(), encoded.end()));
         out.swap(text);
@@ -97,7 +80,7 @@ oru::ResultCode MakeProtectedString(oru::IServiceLocator* locator, const QString
     try {
         if (!locator || !out)
             return oru::codes::invalid_argument;
-        Service<oru::ITextCodec> codec(ObtainService<oru::ITextCodec>(locator, __LINE__));
+        const auto codec = ObtainService<oru::ITextCodec>(locator, __LINE__);
         wiping_byte_vector_t units;
         const std::size_t bytes = (static_cast<std::size_t>(text.size()) + 1) * sizeof(char16_t);
         units.resize(bytes); // zero-filled, so the NUL unit is there already

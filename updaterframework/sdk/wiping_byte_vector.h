@@ -67,6 +67,14 @@ public:
         ignore(m_bytes.resize(n)); // within the capacity: no block moves, nothing fails
     }
 
+    // Hands the block out as a plain vector (this one is left empty): for returning bytes through an
+    // interface that gives plain vectors, whose receiver takes over the care of wiping them.
+    bytes_t release() noexcept {
+        bytes_t out(m_bytes.allocator());
+        out.swap(m_bytes);
+        return out;
+    }
+
     // Exchanges the contents (both blocks stay in wiping vectors).
     void swap(wiping_byte_vector_t& other) noexcept { m_bytes.swap(other.m_bytes); }
 

@@ -41,7 +41,8 @@ struct ITextCodec : IObject {
     virtual ResultCode Reserved7() = 0;
     // Operation 8: the protected string of a text (UTF-16 units and the NUL unit, as bytes) into
     // `out` (replacing what it held); `out` is left as it was on failure.
-    virtual ResultCode MakeProtectedString(const types::vector_t<std::uint8_t>& text, ProtectedString* out) = 0;
+    virtual ResultCode MakeProtectedString(const types::vector_t<std::uint8_t>& text,
+                                           ProtectedString* out) = 0;
 
 protected:
     ~ITextCodec() = default;
