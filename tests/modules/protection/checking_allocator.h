@@ -13,7 +13,9 @@ class CheckingAllocator : public oru::IAllocator {
 public:
     std::int32_t AddRef() override { return ++refs; }
     std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override { return oru::codes::interface_not_supported; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
 
     void* Alloc(std::size_t size) override {
         void* block = std::malloc(size ? size : 1);

@@ -24,7 +24,9 @@ class Counted : public I {
 public:
     std::int32_t AddRef() override { return ++refs; }
     std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override { return oru::codes::interface_not_supported; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
     std::int32_t refs = 1;
 };
 
@@ -73,7 +75,8 @@ public:
             out.push_back(static_cast<std::uint8_t>(~*p));
         return On(allocator, out);
     }
-    oru::types::vector_t<std::uint8_t> Unprotect(const std::uint8_t* first, const std::uint8_t* last) override {
+    oru::types::vector_t<std::uint8_t> Unprotect(const std::uint8_t* first,
+                                                 const std::uint8_t* last) override {
         if (first == last || *first != 'P')
             throw oru::ResultCodeException("fake", 1, oru::codes::invalid_signature);
         Bytes out;
@@ -129,15 +132,35 @@ TEST(ProtectionAdaptors, FailureTable) {
         std::vector<oru::iid_t> askedByProtect;
     };
     const std::vector<Case> cases = {
-        {"no locator", NoLocator, oru::codes::invalid_argument, oru::codes::invalid_argument,
-         oru::codes::invalid_argument, {}},
-        {"no codec", NoCodec, oru::codes::not_found, oru::codes::not_found, oru::codes::not_found,
+        {"no locator",
+         NoLocator,
+         oru::codes::invalid_argument,
+         oru::codes::invalid_argument,
+         oru::codes::invalid_argument,
+         {}},
+        {"no codec",
+         NoCodec,
+         oru::codes::not_found,
+         oru::codes::not_found,
+         oru::codes::not_found,
          {oru::ITextCodec::IID}},
-        {"null codec", NullCodec, oru::codes::unknown_exception, oru::codes::unknown_exception,
-         oru::codes::unknown_exception, {oru::ITextCodec::IID}},
-        {"no protection", NoProtection, oru::codes::not_found, oru::codes::not_found, 0,
+        {"null codec",
+         NullCodec,
+         oru::codes::unknown_exception,
+         oru::codes::unknown_exception,
+         oru::codes::unknown_exception,
+         {oru::ITextCodec::IID}},
+        {"no protection",
+         NoProtection,
+         oru::codes::not_found,
+         oru::codes::not_found,
+         0,
          {oru::ITextCodec::IID, oru::IDataProtection::IID}},
-        {"null protection", NullProtection, oru::codes::unknown_exception, oru::codes::unknown_exception, 0,
+        {"null protection",
+         NullProtection,
+         oru::codes::unknown_exception,
+         oru::codes::unknown_exception,
+         0,
          {oru::ITextCodec::IID, oru::IDataProtection::IID}},
     };
     for (const Case& c : cases) {
@@ -153,14 +176,15 @@ TEST(ProtectionAdaptors, FailureTable) {
         oru::IServiceLocator* locator = c.setup == NoLocator ? nullptr : &s.locator;
 
         crypto_utils::wiping_byte_vector_t out(text.data(), text.data() + 2); // emptied on failure
-        EXPECT_EQ(crypto_utils::Protect(text.data(), text.data() + text.size(), locator, out), c.protect) << c.name;
+        EXPECT_EQ(crypto_utils::Protect(text.data(), text.data() + text.size(), locator, out), c.protect)
+            << c.name;
         EXPECT_TRUE(out.empty()) << c.name;
         EXPECT_EQ(s.locator.asked, c.askedByProtect) << c.name;
 
         const Bytes protectedText = {'P', 0xFF, 0xBE, 0xFF, 0x9D, 0xFF, 0xFF};
         out.assign(text.data(), text.data() + 2);
-        EXPECT_EQ(crypto_utils::Unprotect(protectedText.data(), protectedText.data() + protectedText.size(), locator,
-                                          out),
+        EXPECT_EQ(crypto_utils::Unprotect(protectedText.data(), protectedText.data() + protectedText.size(),
+                                          locator, out),
                   c.unprotect)
             << c.name;
         EXPECT_TRUE(out.empty()) << c.name;
@@ -201,7 +225,8 @@ TEST(ProtectionAdaptors, ServiceFailuresAreTheirCodesAndLeaveNothing) {
     EXPECT_EQ(s.locator.asked, std::vector<oru::iid_t>{oru::IDataProtection::IID});
     s.codec.result = oru::codes::access_denied;
     oru::ProtectedString holder;
-    EXPECT_EQ(crypto_utils::MakeProtectedString(&s.locator, QStringLiteral("x"), &holder), oru::codes::access_denied);
+    EXPECT_EQ(crypto_utils::MakeProtectedString(&s.locator, QStringLiteral("x"), &holder),
+              oru::codes::access_denied);
 }
 
 TEST(ProtectionAdaptors, EveryIntermediateBufferWithTheTextInTheClearIsWiped) {
@@ -210,7 +235,8 @@ TEST(ProtectionAdaptors, EveryIntermediateBufferWithTheTextInTheClearIsWiped) {
     Services s;
     {
         crypto_utils::wiping_byte_vector_t protectedText;
-        ASSERT_EQ(crypto_utils::Protect(text.data(), text.data() + text.size(), &s.locator, protectedText), 0);
+        ASSERT_EQ(crypto_utils::Protect(text.data(), text.data() + text.size(), &s.locator, protectedText),
+                  0);
         crypto_utils::wiping_byte_vector_t back;
         ASSERT_EQ(crypto_utils::Unprotect(protectedText.begin(), protectedText.end(), &s.locator, back), 0);
     }

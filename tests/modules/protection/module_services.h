@@ -11,6 +11,7 @@
 #include "rtl/text_codec.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -34,8 +35,12 @@ public:
             qunsetenv("HOME");
     }
     QString path() const { return m_folder.path(); }
-    QString keyFolder() const { return path() + QLatin1Char('/') + QLatin1String(protection_module::key_folder_name); }
-    QString keyFile() const { return keyFolder() + QLatin1Char('/') + QLatin1String(protection_module::key_file_name); }
+    QString keyFolder() const {
+        return path() + QLatin1Char('/') + QLatin1String(protection_module::key_folder_name);
+    }
+    QString keyFile() const {
+        return keyFolder() + QLatin1Char('/') + QLatin1String(protection_module::key_file_name);
+    }
 
 private:
     QTemporaryDir m_folder;
@@ -49,7 +54,8 @@ public:
     ProtectionModule()
         : m_handle(::dlopen(PROTECTION_MODULE_PATH, RTLD_NOW | RTLD_LOCAL)) {
         if (m_handle)
-            m_entry = reinterpret_cast<oru::GetObjectFactoryFunction>(::dlsym(m_handle, "oruGetObjectFactory"));
+            m_entry =
+                reinterpret_cast<oru::GetObjectFactoryFunction>(::dlsym(m_handle, "oruGetObjectFactory"));
     }
     ~ProtectionModule() {
         if (m_handle)
@@ -85,7 +91,9 @@ public:
 
     std::int32_t AddRef() override { return 1; }
     std::int32_t Release() override { return 1; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override { return oru::codes::interface_not_supported; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
     oru::ResultCode GetInterface(oru::iid_t iid, std::uint32_t key, void** out) override {
         if (key == 0 && iid == oru::ITextCodec::IID && codec) {
             codec->AddRef();

@@ -89,19 +89,22 @@ TEST_F(ProtectionModuleTest, EntryPointHandsOutTheFactoriesOfItsTwoClasses) {
     };
     for (const Case& c : cases) {
         oru::objptr_t<oru::IObjectFactory> factory;
-        EXPECT_EQ(module.entry()(nullptr, c.clsid, c.nullOut ? nullptr : factory.put()), c.rc) << std::hex << c.clsid;
+        EXPECT_EQ(module.entry()(nullptr, c.clsid, c.nullOut ? nullptr : factory.put()), c.rc)
+            << std::hex << c.clsid;
         EXPECT_EQ(static_cast<bool>(factory), c.rc == 0);
     }
     // Each class answers its own interface only.
     ASSERT_TRUE(locator.codec && locator.protection);
     void* other = nullptr;
-    EXPECT_EQ(locator.codec->QueryInterface(oru::IDataProtection::IID, &other), oru::codes::interface_not_supported);
+    EXPECT_EQ(locator.codec->QueryInterface(oru::IDataProtection::IID, &other),
+              oru::codes::interface_not_supported);
     EXPECT_EQ(locator.protection->QueryInterface(oru::ITextCodec::IID, &other),
               oru::codes::interface_not_supported);
 }
 
 TEST_F(ProtectionModuleTest, UnprotectGivesBackTheProtectedText) {
-    for (const QString& text : {QString(), QStringLiteral("proxy-user"), QString::fromUtf16(u"пароль \U0001F511 ü")}) {
+    for (const QString& text :
+         {QString(), QStringLiteral("proxy-user"), QString::fromUtf16(u"пароль \U0001F511 ü")}) {
         Bytes protectedBytes;
         ASSERT_EQ(protect(text, protectedBytes), 0) << text.toStdString();
         const std::size_t encoded = static_cast<std::size_t>(text.toUtf8().size());

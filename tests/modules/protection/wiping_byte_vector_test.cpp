@@ -57,7 +57,8 @@ TEST(WipingByteVector, GrowsToTwiceTheSizeOrWhatIsNeededAndKeepsTheBytes) {
     v.resize(20);
     EXPECT_EQ(v.capacity(), 20u); // more than twice 4
     EXPECT_EQ(v.size(), 20u);
-    EXPECT_EQ(std::vector<std::uint8_t>(v.begin(), v.begin() + 3), std::vector<std::uint8_t>(secret, secret + 3));
+    EXPECT_EQ(std::vector<std::uint8_t>(v.begin(), v.begin() + 3),
+              std::vector<std::uint8_t>(secret, secret + 3));
     EXPECT_EQ(v.data()[19], 0);
     wiping_byte_vector_t small;
     small.resize(1);
