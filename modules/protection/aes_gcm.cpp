@@ -26,15 +26,17 @@ constexpr std::size_t header_size = 1 + nonce_size;
 class Cipher {
 public:
     explicit Cipher(const std::uint8_t* nonce) {
+        UserKey key;
+        LoadUserKey(key); // first: a failure then leaves no open context behind
         if (gcry_cipher_open(&m_handle, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0) != 0)
             Fail(__LINE__, oru::codes::not_initialized);
-        UserKey key;
-        LoadUserKey(key);
         const std::uint8_t version = format_version;
         if (gcry_cipher_setkey(m_handle, key.bytes, key_size) != 0 ||
             gcry_cipher_setiv(m_handle, nonce, nonce_size) != 0 ||
-            gcry_cipher_authenticate(m_handle, &version, 1) != 0)
+            gcry_cipher_authenticate(m_handle, &version, 1) != 0) {
+            gcry_cipher_close(m_handle);
             Fail(__LINE__, oru::codes::unspecified_error);
+        }
     }
     Cipher(const Cipher&) = delete;
     Cipher& operator=(const Cipher&) = delete;
