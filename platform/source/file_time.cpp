@@ -14,7 +14,9 @@ constexpr std::int64_t days_from_1601_to_1970 = 134'774;
 constexpr int first_year = 1601;
 constexpr int last_year = 30827;
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

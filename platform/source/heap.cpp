@@ -13,6 +13,8 @@ void* heap_alloc(std::size_t size) {
     return block;
 }
 
-void heap_free(void* block) noexcept { std::free(block); }
+void heap_free(void* block) noexcept {
+    std::free(block);
+}
 
 } // namespace platform

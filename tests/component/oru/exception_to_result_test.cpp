@@ -38,9 +38,11 @@ const Raise raises[] = {
     {"result code 0", [] { throw oru::ResultCodeException(nullptr, 0, 0); }, 0x80000040},
     {"result code", [] { throw oru::ResultCodeException(nullptr, 0, oru::codes::not_found); }, 0x8000004C},
     {"system", [] { throw oru::SystemException("f", 1, oru::codes::access_denied); }, 0x80000045},
-    {"get interface", [] { throw oru::GetInterfaceException(0x6ef3329b, "f", oru::codes::interface_not_supported); },
+    {"get interface",
+     [] { throw oru::GetInterfaceException(0x6ef3329b, "f", oru::codes::interface_not_supported); },
      0x80000001},
-    {"check result", [] { throw oru::CheckResultFailedException("f", 2, MakeResultCode(0x80070005)); }, 0x80070005},
+    {"check result", [] { throw oru::CheckResultFailedException("f", 2, MakeResultCode(0x80070005)); },
+     0x80070005},
     {"plain", [] { throw oru::Exception(); }, 0x80000072},
     {"bad query", [] { throw oru::BadQueryInterfaceException(10); }, 0x80000072},
     {"runtime error", [] { throw oru::RuntimeError(u"x"); }, 0x80000072},
@@ -54,8 +56,9 @@ const Raise raises[] = {
 TEST(ExceptionToResult, EveryKindOfExceptionGivesItsCode) {
     RecordingTracer tracer;
     for (const auto& r : raises) {
-        EXPECT_EQ(static_cast<std::uint32_t>(Translate(r.raise, [] { return oru::CurrentExceptionToResult(); })),
-                  r.code)
+        EXPECT_EQ(
+            static_cast<std::uint32_t>(Translate(r.raise, [] { return oru::CurrentExceptionToResult(); })),
+            r.code)
             << r.name;
         EXPECT_EQ(static_cast<std::uint32_t>(
                       Translate(r.raise, [&] { return oru::HandleCurrentException(&tracer, "ctx: "); })),
@@ -87,14 +90,16 @@ TEST_F(TracedTranslation, WritesOneErrorLineOfContextAndText) {
     const Case cases[] = {
         {[] { throw oru::SystemException("rtl/unit", 72, MakeResultCode(0x80000001), u"Failed to get it"); },
          "Exception during object construction: ",
-         "Exception during object construction: SystemException - Failed to get it: 0x80000001 (Interface not "
+         "Exception during object construction: SystemException - Failed to get it: 0x80000001 (Interface "
+         "not "
          "supported). At rtl/unit(72) "},
-        {[] { throw oru::RuntimeError(u"outer", oru::SystemException("a/b", 5, oru::codes::not_found)); }, "ctx: ",
-         "ctx: RuntimeError - outer. At (0) ;SystemException - 0x8000004c (Not found). At a/b(5) "},
+        {[] { throw oru::RuntimeError(u"outer", oru::SystemException("a/b", 5, oru::codes::not_found)); },
+         "ctx: ", "ctx: RuntimeError - outer. At (0) ;SystemException - 0x8000004c (Not found). At a/b(5) "},
         {[] { throw oru::BadQueryInterfaceException(10); }, nullptr,
          "BadQueryInterfaceException - iid:0000000a. At rtl/query_interface_cast(33) "},
         {[] { throw std::runtime_error("boom"); }, "oruCreateObject: ", "oruCreateObject: boom"},
-        {[] { throw std::length_error("oru::basic_string_t::insert"); }, nullptr, "oru::basic_string_t::insert"},
+        {[] { throw std::length_error("oru::basic_string_t::insert"); }, nullptr,
+         "oru::basic_string_t::insert"},
         {[] { throw 7; }, "ctx", "<nothing>"},
     };
     for (const auto& c : cases)
@@ -135,10 +140,14 @@ TEST_F(TracedTranslation, LocatorFormFindsTheTracerAndReleasesIt) {
     EXPECT_EQ(tracer.lines[0], "tvsSystemException - 0x8000006a (Invalid state). At f(9) ");
 
     FakeLocator empty(nullptr);
-    EXPECT_EQ(Translate([] { throw std::bad_alloc(); }, [&] { return oru::HandleCurrentException(&empty, "x"); }),
-              oru::codes::out_of_memory);
+    EXPECT_EQ(
+        Translate([] { throw std::bad_alloc(); }, [&] { return oru::HandleCurrentException(&empty, "x"); }),
+        oru::codes::out_of_memory);
     EXPECT_EQ(Translate([] { throw 1; },
-                        [&] { return oru::HandleCurrentException(static_cast<oru::IServiceLocator*>(nullptr), "x"); }),
+                        [&] {
+                            return oru::HandleCurrentException(static_cast<oru::IServiceLocator*>(nullptr),
+                                                               "x");
+                        }),
               oru::codes::unknown_exception);
     EXPECT_EQ(tracer.lines.size(), 1u);
 }

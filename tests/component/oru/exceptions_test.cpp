@@ -21,7 +21,9 @@ std::string Describe(const oru::Exception& e) {
     return Ascii(text);
 }
 
-std::string Display(const oru::Exception& e) { return Ascii(oru::ExceptionDisplayText(e)); }
+std::string Display(const oru::Exception& e) {
+    return Ascii(oru::ExceptionDisplayText(e));
+}
 
 TEST(FrameworkExceptions, ClassNamesAndDescriptions) {
     struct Case {
@@ -32,11 +34,12 @@ TEST(FrameworkExceptions, ClassNamesAndDescriptions) {
     const Case cases[] = {
         {std::make_shared<oru::Exception>(), "Unknown exception", ""},
         {std::make_shared<oru::Exception>("f", 1, u"plain"), "Unknown exception", "plain"},
-        {std::make_shared<oru::ResultCodeException>(nullptr, 0, oru::codes::out_of_memory), "ResultCodeException",
-         "0x80000041 (Out of memory)"},
-        {std::make_shared<oru::ResultCodeException>(nullptr, 0, MakeResultCode(0x12345678)), "ResultCodeException",
-         "0x12345678 (Unknown result code)"},
-        {std::make_shared<oru::SystemException>("f", 1, oru::codes::invalid_argument, u"Failed to setup proxy"),
+        {std::make_shared<oru::ResultCodeException>(nullptr, 0, oru::codes::out_of_memory),
+         "ResultCodeException", "0x80000041 (Out of memory)"},
+        {std::make_shared<oru::ResultCodeException>(nullptr, 0, MakeResultCode(0x12345678)),
+         "ResultCodeException", "0x12345678 (Unknown result code)"},
+        {std::make_shared<oru::SystemException>("f", 1, oru::codes::invalid_argument,
+                                                u"Failed to setup proxy"),
          "SystemException", "Failed to setup proxy: 0x80000046 (Invalid argument)"},
         {std::make_shared<oru::InvalidResultException>(41, oru::codes::meta_information_not_found,
                                                        u"No meta info provider"),
@@ -62,12 +65,14 @@ TEST(FrameworkExceptions, DisplayTextNamesClassDescriptionFileAndLine) {
         const char* display;
     };
     const Case cases[] = {
-        {std::make_shared<oru::SystemException>("component/oru/source/util/storage", 72, oru::codes::interface_not_supported,
+        {std::make_shared<oru::SystemException>("component/oru/source/util/storage", 72,
+                                                oru::codes::interface_not_supported,
                                                 u"Failed to get oru::IStorageSerializer2"),
          "SystemException - Failed to get oru::IStorageSerializer2: 0x80000001 (Interface not supported). At "
          "component/oru/source/util/storage(72) "},
         {std::make_shared<oru::RuntimeError>(u"no place"), "RuntimeError - no place. At (0) "},
-        {std::make_shared<oru::CheckFailedException>("rtl/check", -3), "CheckFailedException - . At rtl/check(-3) "},
+        {std::make_shared<oru::CheckFailedException>("rtl/check", -3),
+         "CheckFailedException - . At rtl/check(-3) "},
         {std::make_shared<oru::GetInterfaceException>(0x9cca5603, "rtl/get", oru::codes::not_supported),
          "GetInterfaceException - 0x80000042 (Not supported): iid:9cca5603. At rtl/get(55) "},
     };
@@ -155,7 +160,8 @@ TEST(FrameworkExceptions, ToSystemTimeRaisesTimeSystemErrorForRefusedFileTimes) 
     } catch (const oru::datetime::TimeSystemError& e) {
         EXPECT_EQ(e.Code(), oru::codes::invalid_argument); // error 87
         EXPECT_STREQ(e.File(), "system/datetime");
-        EXPECT_EQ(Ascii(e.Message()), "Cannot convert a file time to system time format: 9223372036854775808");
+        EXPECT_EQ(Ascii(e.Message()),
+                  "Cannot convert a file time to system time format: 9223372036854775808");
     }
 }
 

@@ -17,7 +17,9 @@ class CountingAllocator : public oru::IAllocator {
 public:
     std::int32_t AddRef() override { return ++refs; }
     std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override { return oru::codes::interface_not_supported; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
 
     void* Alloc(std::size_t size) override {
         if (fail)
@@ -26,7 +28,9 @@ public:
         ++allocs;
         return std::malloc(size);
     }
-    void* Realloc(void* block, std::size_t size) override { return fail ? nullptr : std::realloc(block, size); }
+    void* Realloc(void* block, std::size_t size) override {
+        return fail ? nullptr : std::realloc(block, size);
+    }
     void Free(void* block) override {
         ++frees;
         std::free(block);
@@ -46,7 +50,9 @@ class RecordingTracer : public oru::ITracer {
 public:
     std::int32_t AddRef() override { return ++refs; }
     std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override { return oru::codes::interface_not_supported; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
 
     oru::ResultCode CreateTraceRecord(std::uint32_t level, char** record, std::uint32_t size) override {
         requests.push_back({level, size});
@@ -94,7 +100,9 @@ public:
 
     std::int32_t AddRef() override { return ++refs; }
     std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override { return oru::codes::interface_not_supported; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
     oru::ResultCode GetInterface(oru::iid_t iid, std::uint32_t key, void** out) override {
         asked.push_back(iid);
         if (iid != oru::ITracer::IID || key != 0 || !tracer)

@@ -124,7 +124,8 @@ TEST(ResultCodes, Win32ErrorsTranslateThroughTheFixedTable) {
         {0xFFFFFFFF, 0x80010100},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(static_cast<std::uint32_t>(oru::ResultFromWin32Error(c.error)), c.code) << std::hex << c.error;
+        EXPECT_EQ(static_cast<std::uint32_t>(oru::ResultFromWin32Error(c.error)), c.code)
+            << std::hex << c.error;
 }
 
 } // namespace

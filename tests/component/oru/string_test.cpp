@@ -85,7 +85,10 @@ TEST(FrameworkString, InsertingAPieceOfItselfEqualsInsertingACopy) {
         std::uint32_t position, from, count;
     };
     const Case cases[] = {
-        {"abcdef", 0, 2, 3}, {"abcdef", 6, 0, 6}, {"abcdefghijklmno", 3, 5, 10}, {"abcdefghijklmnopqrstuvwxyz", 26, 1, 20},
+        {"abcdef", 0, 2, 3},
+        {"abcdef", 6, 0, 6},
+        {"abcdefghijklmno", 3, 5, 10},
+        {"abcdefghijklmnopqrstuvwxyz", 26, 1, 20},
         {"ab", 1, 0, 2},
     };
     for (const auto& c : cases) {
@@ -136,7 +139,7 @@ TEST(FrameworkString, AssignmentOnTheSameAllocatorKeepsALargeEnoughBlock) {
         string_t small("tiny", &a);
         small = shorter; // grows
         EXPECT_EQ(std::string(small.c_str()), "a shorter text, still long");
-        small = small;
+        small.assign(small);
         EXPECT_EQ(std::string(small.c_str()), "a shorter text, still long");
     }
     EXPECT_EQ(a.live_blocks(), 0);
@@ -200,7 +203,7 @@ TEST(FrameworkString, OverLongRequestsThrowLengthErrorsAndLeaveTheStringUnchange
          "oru::basic_string_t::reserve_extra()"},
         {"resize_extra_at", [] { string_t("ab").resize_extra_at(nullptr, 0x7FFFFFFF - 2, 0, 0); },
          "oru::basic_string_t::resize_extra_at"},
-        {"append", [] { wstring_t(u"x").append(u"", 0x7FFFFFFE); }, "oru::basic_string_t::reserve_extra()"},
+        {"resize", [] { wstring_t(u"x").resize(0x7FFFFFFF); }, "oru::basic_string_t::reserve_extra()"},
     };
     for (const auto& c : cases) {
         try {
@@ -261,8 +264,8 @@ TEST(FrameworkString, CompareByFirstDifferingUnitThenByLength) {
         const char* b;
         int expected;
     };
-    const Case cases[] = {{"abc", "abd", -1}, {"abc", "abc", 0}, {"abcd", "abc", 1}, {"", "a", -1},
-                          {"\x80", "a", 1}, {"b", "abc", 1}};
+    const Case cases[] = {{"abc", "abd", -1}, {"abc", "abc", 0}, {"abcd", "abc", 1},
+                          {"", "a", -1},      {"\x80", "a", 1},  {"b", "abc", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(string_t(c.a).compare(string_t(c.b)), c.expected) << c.a << " vs " << c.b;
     EXPECT_EQ(wstring_t(u"\xFFFF").compare(wstring_t(u"a")), 1);

@@ -79,7 +79,7 @@ TEST(FrameworkVector, ElementsMoveOverAndTheOldBlockIsFreedThroughTheAllocator) 
         for (int i = 0; i < 8; ++i)
             v.push_back(oru::string_t(std::to_string(i).append(20, '#').c_str()));
         EXPECT_EQ(a.allocs, 2); // 4, then 8
-        v.push_back(v[0]); // an element of the vector itself, while growth moves them all
+        v.push_back(v[0]);      // an element of the vector itself, while growth moves them all
         EXPECT_EQ(a.allocs, 3);
         EXPECT_EQ(a.live_blocks(), 1);
         EXPECT_EQ(v.capacity(), 16u);

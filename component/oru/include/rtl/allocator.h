@@ -7,6 +7,7 @@
 
 namespace oru {
 
+// Sizes are pointer-sized (std::size_t), as every size that a pointer's block can have.
 struct IAllocator : IObject {
     static constexpr iid_t IID = 0x9cca5603;
 

@@ -70,7 +70,8 @@ public:
 class ResultCodeException : public ExceptionBase<ResultCodeException, Exception> {
 public:
     ResultCodeException() noexcept = default;
-    ResultCodeException(const char* file, std::int32_t line, ResultCode code, wstring_t message = {}) noexcept;
+    ResultCodeException(const char* file, std::int32_t line, ResultCode code,
+                        wstring_t message = {}) noexcept;
 
     const char* what() const noexcept override;
     void Describe(wstring_t& out) const override;
@@ -90,7 +91,8 @@ public:
 };
 
 // Throws a SystemException with the NUL-terminated text as its message.
-[[noreturn]] void ThrowSystemException(const char* file, std::int32_t line, ResultCode code, const char16_t* text);
+[[noreturn]] void ThrowSystemException(const char* file, std::int32_t line, ResultCode code,
+                                       const char16_t* text);
 
 // Raised by the structure meta-information lookup; its file is that lookup's source path.
 class InvalidResultException : public ExceptionBase<InvalidResultException, ResultCodeException> {
@@ -128,6 +130,7 @@ private:
 // An interface cast did not find the interface; carries no code.
 class BadQueryInterfaceException : public ExceptionBase<BadQueryInterfaceException, Exception> {
 public:
+    // The interface cast raises it from one place, so its file and line are fixed.
     static constexpr const char* source_path = "rtl/query_interface_cast";
     static constexpr std::int32_t raise_line = 33;
 
@@ -157,7 +160,8 @@ public:
 };
 
 // The display text that traces show: what() + " - " + description + ". At " + file + "(" + line +
-// ") ", what() and the file widened through the locale. Empty when it cannot be built (no memory).
+// ") ", what() and the file widened through the locale. Empty when it cannot be built (no memory, or
+// a file text that the locale cannot convert).
 wstring_t ExceptionDisplayText(const Exception& e) noexcept;
 
 } // namespace oru

@@ -11,9 +11,13 @@ namespace oru {
 using ResultCode = std::int32_t;
 
 // A code written as its 32-bit pattern.
-constexpr ResultCode MakeResultCode(std::uint32_t bits) { return static_cast<ResultCode>(bits); }
+constexpr ResultCode MakeResultCode(std::uint32_t bits) {
+    return static_cast<ResultCode>(bits);
+}
 
-inline bool Failed(ResultCode code) { return code < 0; }
+constexpr bool Failed(ResultCode code) {
+    return code < 0;
+}
 
 // A static English text of a code: never null, NUL-terminated.
 struct ResultCodeText {

@@ -64,7 +64,7 @@ public:
     basic_string_t(const CharT* text, IAllocator* allocator = nullptr)
         : basic_string_t(allocator) {
         if (text)
-            init(text, static_cast<size_type>(length_of(text)));
+            init(text, length_of_checked(text));
     }
 
     // `n` units from `units`.
@@ -163,8 +163,9 @@ public:
 
     // Prepares replacing `replaced` units at `position` by `replaced` + `extra` units: the tail behind
     // them moves `extra` units to the right and the size grows by `extra`; the units from the position
-    // on are left for the caller to overwrite.
-    void resize_extra_at(detail::DeferredFree* deferred, size_type extra, size_type position, size_type replaced) {
+    // on are left for the caller to overwrite. A range outside the text throws std::out_of_range.
+    void resize_extra_at(detail::DeferredFree* deferred, size_type extra, size_type position,
+                         size_type replaced) {
         if (position > m_size || replaced > m_size - position)
             throw std::out_of_range("oru::basic_string_t::resize_extra_at");
         const size_type tail = m_size - position - replaced;
@@ -177,7 +178,8 @@ public:
             const size_type capacity = grown_capacity(std::uint64_t{m_size} + extra);
             auto* block = allocate_units(capacity);
             std::memcpy(block, m_data, position * sizeof(CharT));
-            std::memcpy(block + position + replaced + extra, m_data + position + replaced, tail * sizeof(CharT));
+            std::memcpy(block + position + replaced + extra, m_data + position + replaced,
+                        tail * sizeof(CharT));
             replace_block(deferred, block, capacity);
         }
         m_size += extra;
@@ -186,6 +188,8 @@ public:
 
     // Appends n units; the units may lie inside this string.
     basic_string_t& append(const CharT* units, size_type n) {
+        if (n == 0)
+            return *this;
         detail::DeferredFree old(m_allocator);
         reserve_extra(&old, n);
         std::memmove(m_data + m_size, units, n * sizeof(CharT));
@@ -200,8 +204,13 @@ public:
         return append(first, checked_length(static_cast<std::size_t>(last - first)));
     }
 
-    // Inserts n units at the position; units that lie inside this string are copied first.
+    // Inserts n units at the position (std::out_of_range past the end); units that lie inside this
+    // string are copied first.
     basic_string_t& insert(size_type position, const CharT* units, size_type n) {
+        if (position > m_size)
+            throw std::out_of_range("oru::basic_string_t::insert");
+        if (n == 0)
+            return *this;
         if (!points_into(units)) {
             resize_extra_at(nullptr, n, position, 0);
             std::memcpy(m_data + position, units, n * sizeof(CharT));
@@ -316,9 +325,15 @@ public:
     // The text is held in the object's own buffer.
     bool in_place() const noexcept { return m_data == m_buffer; }
 
-    friend bool operator==(const basic_string_t& a, const basic_string_t& b) noexcept { return a.compare(b) == 0; }
-    friend bool operator!=(const basic_string_t& a, const basic_string_t& b) noexcept { return a.compare(b) != 0; }
-    friend bool operator<(const basic_string_t& a, const basic_string_t& b) noexcept { return a.compare(b) < 0; }
+    friend bool operator==(const basic_string_t& a, const basic_string_t& b) noexcept {
+        return a.compare(b) == 0;
+    }
+    friend bool operator!=(const basic_string_t& a, const basic_string_t& b) noexcept {
+        return a.compare(b) != 0;
+    }
+    friend bool operator<(const basic_string_t& a, const basic_string_t& b) noexcept {
+        return a.compare(b) < 0;
+    }
 
 private:
     // reserve_extra fails when n reaches this limit minus the size.
@@ -345,7 +360,8 @@ private:
     }
 
     CharT* allocate_units(size_type capacity) {
-        return static_cast<CharT*>(detail::AllocateBlock(m_allocator, (std::size_t{capacity} + 1) * sizeof(CharT)));
+        return static_cast<CharT*>(
+            detail::AllocateBlock(m_allocator, (std::size_t{capacity} + 1) * sizeof(CharT)));
     }
 
     void replace_block(detail::DeferredFree* deferred, CharT* block, size_type capacity) noexcept {
@@ -372,7 +388,8 @@ private:
     void init(const CharT* units, size_type n) {
         if (n > in_place_capacity)
             take_exact_block(n);
-        std::memcpy(m_data, units, n * sizeof(CharT));
+        if (n != 0)
+            std::memcpy(m_data, units, n * sizeof(CharT));
         m_size = n;
         m_data[n] = 0;
     }

@@ -28,7 +28,8 @@ wstring_t WideFromMultibyte(const char* text);
 ResultCode WideToMultibyte(const char16_t* units, std::size_t length, string_t& out);
 // The same into a NUL-terminated block of the process heap (length + 1 bytes; free it with
 // platform::heap_free); on failure `*block` and `*text_length` are unchanged.
-ResultCode WideToMultibyte(const char16_t* units, std::size_t length, char** block, std::uint32_t* text_length);
+ResultCode WideToMultibyte(const char16_t* units, std::size_t length, char** block,
+                           std::uint32_t* text_length);
 string_t WideToMultibyte(const wstring_t& text);
 
 // UTF-8 to UTF-16 in `out` (replacing its text). A byte below 0x80 is one character; a lead byte

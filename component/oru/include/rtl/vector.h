@@ -25,7 +25,8 @@ namespace oru::types {
 
 template <class T, class Policy = abi_v1_allocator>
 class vector_t {
-    static_assert(std::is_same_v<Policy, abi_v1_allocator>, "framework vectors use the abi_v1 allocator policy");
+    static_assert(std::is_same_v<Policy, abi_v1_allocator>,
+                  "framework vectors use the abi_v1 allocator policy");
 
 public:
     using value_type = T;

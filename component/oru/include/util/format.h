@@ -13,11 +13,11 @@ constexpr std::int32_t adjust_left = -1;    // any negative value: prefix, text,
 
 // A field's format.
 struct FormatSpec {
-    std::int32_t width = 0;     // minimum field width; 0: none
+    std::int32_t width = 0; // minimum field width; 0: none
     std::int32_t base = 10;
     std::int32_t precision = -1; // -1: none; for texts the most bytes taken
     std::int32_t adjustment = adjust_right;
-    std::uint32_t fill = ' ';    // a code above 0xFFFF: no padding is written
+    std::uint32_t fill = ' '; // a code above 0xFFFF: no padding is written
     bool show_base = false;
 };
 

@@ -91,7 +91,8 @@ std::uint32_t PutText(TraceLine& line, const char* text);
 // oru::format::AppendUnsigned; a fill that is not exactly one byte in the current locale writes no
 // padding.
 std::uint32_t PutUnsignedBase(TraceLine& line, const format::FormatSpec& spec, std::uint64_t value,
-                              std::int32_t base, const char* prefix = nullptr, std::uint32_t prefix_length = 0);
+                              std::int32_t base, const char* prefix = nullptr,
+                              std::uint32_t prefix_length = 0);
 
 // "0x" and 8 lower-case hexadecimal digits.
 std::uint32_t PutHex32(TraceLine& line, std::uint32_t value);

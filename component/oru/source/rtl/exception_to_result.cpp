@@ -40,7 +40,9 @@ void TraceStandard(ITracer* tracer, const char* context, const char* what) noexc
     }
 }
 
-ResultCode CodeOf(const ResultCodeException& e) { return e.Code() == 0 ? codes::unexpected : e.Code(); }
+ResultCode CodeOf(const ResultCodeException& e) {
+    return e.Code() == 0 ? codes::unexpected : e.Code();
+}
 
 } // namespace
 

@@ -71,18 +71,26 @@ Exception& Exception::operator=(const Exception& other) {
     return *this;
 }
 
-Exception::~Exception() { delete m_nested; }
+Exception::~Exception() {
+    delete m_nested;
+}
 
-const char* Exception::what() const noexcept { return "Unknown exception"; }
+const char* Exception::what() const noexcept {
+    return "Unknown exception";
+}
 
 void Exception::Describe(wstring_t& out) const {
     wstring_t copy(m_message);
     out.swap(copy);
 }
 
-void Exception::Rethrow() const { throw *this; }
+void Exception::Rethrow() const {
+    throw *this;
+}
 
-Exception* Exception::Clone() const { return new Exception(*this); }
+Exception* Exception::Clone() const {
+    return new Exception(*this);
+}
 
 Exception& Exception::SetMessage(const wstring_t& message) {
     m_message = message;
@@ -111,19 +119,26 @@ ResultCodeException::ResultCodeException(const char* file, std::int32_t line, Re
     : ExceptionBase(file, line, std::move(message))
     , m_code(code) {}
 
-const char* ResultCodeException::what() const noexcept { return "ResultCodeException"; }
+const char* ResultCodeException::what() const noexcept {
+    return "ResultCodeException";
+}
 
-void ResultCodeException::Describe(wstring_t& out) const { DescribeWithCode(out, Message(), m_code); }
+void ResultCodeException::Describe(wstring_t& out) const {
+    DescribeWithCode(out, Message(), m_code);
+}
 
 ResultCodeException& ResultCodeException::SetCode(ResultCode code) noexcept {
     m_code = code;
     return *this;
 }
 
-SystemException::SystemException(const char* file, std::int32_t line, ResultCode code, wstring_t message) noexcept
+SystemException::SystemException(const char* file, std::int32_t line, ResultCode code,
+                                 wstring_t message) noexcept
     : ExceptionBase(file, line, code, std::move(message)) {}
 
-const char* SystemException::what() const noexcept { return "SystemException"; }
+const char* SystemException::what() const noexcept {
+    return "SystemException";
+}
 
 void ThrowSystemException(const char* file, std::int32_t line, ResultCode code, const char16_t* text) {
     throw SystemException(file, line, code, wstring_t(text));
@@ -132,18 +147,25 @@ void ThrowSystemException(const char* file, std::int32_t line, ResultCode code, 
 InvalidResultException::InvalidResultException(std::int32_t line, ResultCode code, wstring_t message) noexcept
     : ExceptionBase(source_path, line, code, std::move(message)) {}
 
-const char* InvalidResultException::what() const noexcept { return "InvalidResultException"; }
+const char* InvalidResultException::what() const noexcept {
+    return "InvalidResultException";
+}
 
-CheckResultFailedException::CheckResultFailedException(const char* file, std::int32_t line, ResultCode code) noexcept
+CheckResultFailedException::CheckResultFailedException(const char* file, std::int32_t line,
+                                                       ResultCode code) noexcept
     : ExceptionBase(file, line, code) {}
 
-const char* CheckResultFailedException::what() const noexcept { return "CheckResultFailedException"; }
+const char* CheckResultFailedException::what() const noexcept {
+    return "CheckResultFailedException";
+}
 
 GetInterfaceException::GetInterfaceException(iid_t iid, const char* file, ResultCode code) noexcept
     : ExceptionBase(file, raise_line, code)
     , m_iid(iid) {}
 
-const char* GetInterfaceException::what() const noexcept { return "GetInterfaceException"; }
+const char* GetInterfaceException::what() const noexcept {
+    return "GetInterfaceException";
+}
 
 void GetInterfaceException::Describe(wstring_t& out) const {
     ResultCodeException::Describe(out);
@@ -154,7 +176,9 @@ BadQueryInterfaceException::BadQueryInterfaceException(iid_t iid) noexcept
     : ExceptionBase(source_path, raise_line)
     , m_iid(iid) {}
 
-const char* BadQueryInterfaceException::what() const noexcept { return "BadQueryInterfaceException"; }
+const char* BadQueryInterfaceException::what() const noexcept {
+    return "BadQueryInterfaceException";
+}
 
 void BadQueryInterfaceException::Describe(wstring_t& out) const {
     Exception::Describe(out);
@@ -164,7 +188,9 @@ void BadQueryInterfaceException::Describe(wstring_t& out) const {
 CheckFailedException::CheckFailedException(const char* file, std::int32_t line) noexcept
     : ExceptionBase(file, line) {}
 
-const char* CheckFailedException::what() const noexcept { return "CheckFailedException"; }
+const char* CheckFailedException::what() const noexcept {
+    return "CheckFailedException";
+}
 
 RuntimeError::RuntimeError(wstring_t message) noexcept
     : ExceptionBase(nullptr, 0, std::move(message)) {}
@@ -174,7 +200,9 @@ RuntimeError::RuntimeError(wstring_t message, const Exception& wrapped)
     SetNested(wrapped);
 }
 
-const char* RuntimeError::what() const noexcept { return "RuntimeError"; }
+const char* RuntimeError::what() const noexcept {
+    return "RuntimeError";
+}
 
 wstring_t ExceptionDisplayText(const Exception& e) noexcept {
     try {
@@ -189,9 +217,9 @@ wstring_t ExceptionDisplayText(const Exception& e) noexcept {
         const std::int32_t line = e.Line();
         if (line < 0)
             text.append(u'-');
-        format::AppendUnsigned(text, format::FormatSpec{},
-                               static_cast<std::uint64_t>(line < 0 ? -std::int64_t{line} : std::int64_t{line}),
-                               10);
+        format::AppendUnsigned(
+            text, format::FormatSpec{},
+            static_cast<std::uint64_t>(line < 0 ? -std::int64_t{line} : std::int64_t{line}), 10);
         text.append(u") ");
         return text;
     } catch (...) {

@@ -14,9 +14,15 @@ namespace {
 
 constexpr char32_t max_code_point = 0x10FFFF;
 
-bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool IsSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+bool IsHighSurrogate(char32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool IsSurrogate(char32_t u) {
+    return u >= 0xD800 && u <= 0xDFFF;
+}
 
 // The character at units[i] (a surrogate pair joined); advances i past it.
 char32_t NextChar(const char16_t* units, std::size_t length, std::size_t& i) {
@@ -64,7 +70,8 @@ ResultCode WriteMultibyte(const char16_t* units, std::size_t length, char* out, 
     std::size_t written = 0;
     for (std::size_t i = 0; i < length;) {
         std::size_t n = 0;
-        if (platform::char_to_multibyte(NextChar(units, length, i), buffer, n, state) != 0 || n > bytes - written)
+        if (platform::char_to_multibyte(NextChar(units, length, i), buffer, n, state) != 0 ||
+            n > bytes - written)
             return codes::invalid_argument;
         std::memcpy(out + written, buffer, n);
         written += n;
@@ -168,7 +175,8 @@ ResultCode WideToMultibyte(const char16_t* units, std::size_t length, string_t& 
     return codes::no_error;
 }
 
-ResultCode WideToMultibyte(const char16_t* units, std::size_t length, char** block, std::uint32_t* text_length) {
+ResultCode WideToMultibyte(const char16_t* units, std::size_t length, char** block,
+                           std::uint32_t* text_length) {
     std::size_t bytes = 0;
     if (const ResultCode rc = MultibyteLength(units, length, bytes); Failed(rc))
         return rc;

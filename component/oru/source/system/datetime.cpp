@@ -11,7 +11,9 @@ namespace {
 const char source_path[] = "system/datetime";
 } // namespace
 
-const char* TimeSystemError::what() const noexcept { return "TimeSystemError"; }
+const char* TimeSystemError::what() const noexcept {
+    return "TimeSystemError";
+}
 
 void ToSystemTime(std::uint64_t file_time, platform::system_time& out) {
     const std::uint32_t error = platform::file_time_to_system_time(file_time, out);

@@ -36,7 +36,8 @@ std::uint32_t PutFill(TraceLine& line, char fill, std::uint32_t n) {
 
 // Prefix and text padded by `pad` fill bytes placed by the adjustment (as oru::format::AppendPadded).
 std::uint32_t PutPadded(TraceLine& line, std::int32_t adjustment, bool padding, char fill, std::int64_t width,
-                        const char* prefix, std::uint32_t prefix_length, const char* text, std::uint32_t length) {
+                        const char* prefix, std::uint32_t prefix_length, const char* text,
+                        std::uint32_t length) {
     const std::int64_t room = width - (std::int64_t{prefix_length} + length);
     const std::uint32_t pad = padding && room > 0 ? static_cast<std::uint32_t>(room) : 0;
     std::uint32_t written = 0;
@@ -76,7 +77,9 @@ TraceLine::TraceLine(TraceRecord& record) noexcept
     , m_width(0)
     , m_fill(' ') {}
 
-TraceLine::~TraceLine() { Commit(); }
+TraceLine::~TraceLine() {
+    Commit();
+}
 
 char* TraceLine::Reserve(std::uint32_t n) noexcept {
     if (!m_record.tracer)
@@ -85,8 +88,8 @@ char* TraceLine::Reserve(std::uint32_t n) noexcept {
         return nullptr;
     if (m_length + n > m_capacity) {
         const std::uint64_t doubled = std::uint64_t{m_capacity} * 2;
-        const auto capacity =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(doubled, m_length + n), 0xFFFFFFFFu));
+        const auto capacity = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::max<std::uint64_t>(doubled, m_length + n), 0xFFFFFFFFu));
         const ResultCode rc = m_record.tracer->CreateTraceRecord(level_grow, &m_record.buffer, capacity);
         if (rc != 0 || !m_record.buffer) {
             m_length = 0;
@@ -148,12 +151,13 @@ std::uint32_t PutUnsignedBase(TraceLine& line, const format::FormatSpec& spec, s
     } while (value != 0);
 
     // The fill character as exactly one byte of the current locale, or no padding.
-    char fill[platform::max_multibyte_length];
+    char fill[platform::max_multibyte_length] = {};
     std::size_t fill_length = 0;
     platform::multibyte_state state;
-    const bool padding = spec.fill <= 0xFFFF &&
-                         platform::char_to_multibyte(static_cast<char32_t>(spec.fill), fill, fill_length, state) == 0 &&
-                         fill_length == 1;
+    const bool padding =
+        spec.fill <= 0xFFFF &&
+        platform::char_to_multibyte(static_cast<char32_t>(spec.fill), fill, fill_length, state) == 0 &&
+        fill_length == 1;
     return PutPadded(line, spec.adjustment, padding, fill[0], spec.width, prefix, prefix ? prefix_length : 0,
                      digits + 64 - n, n);
 }
@@ -165,7 +169,9 @@ std::uint32_t PutHex32(TraceLine& line, std::uint32_t value) {
     return PutBytes(line, text, sizeof(text));
 }
 
-std::uint32_t PutCString(TraceLine& line, const char* text) { return PutText(line, text ? text : "(null)"); }
+std::uint32_t PutCString(TraceLine& line, const char* text) {
+    return PutText(line, text ? text : "(null)");
+}
 
 std::uint32_t PutUtf16(TraceLine& line, const char16_t* units, std::size_t length) {
     const std::size_t bytes = detail::Utf8Length(units, length);
