@@ -50,21 +50,32 @@ std::uint32_t file_close(file_handle file) {
     return ::close(file) == 0 ? error_success : last_error();
 }
 
+// Reads and writes move the whole count unless the file ends (or, for a write, fills up): POSIX may
+// stop early after a signal or above 2 GiB, where the Windows calls do not.
 std::uint32_t file_read(file_handle file, void* buffer, std::uint32_t count, std::uint32_t& done) {
     done = 0;
-    const ssize_t n = retry([&] { return ::read(file, buffer, count); });
-    if (n < 0)
-        return last_error();
-    done = static_cast<std::uint32_t>(n);
+    while (done < count) {
+        const ssize_t n = retry([&] { return ::read(file, static_cast<char*>(buffer) + done, count - done); });
+        if (n < 0)
+            return last_error();
+        if (n == 0)
+            break;
+        done += static_cast<std::uint32_t>(n);
+    }
     return error_success;
 }
 
 std::uint32_t file_write(file_handle file, const void* buffer, std::uint32_t count, std::uint32_t& done) {
     done = 0;
-    const ssize_t n = retry([&] { return ::write(file, buffer, count); });
-    if (n < 0)
-        return last_error();
-    done = static_cast<std::uint32_t>(n);
+    while (done < count) {
+        const ssize_t n =
+            retry([&] { return ::write(file, static_cast<const char*>(buffer) + done, count - done); });
+        if (n < 0)
+            return last_error();
+        if (n == 0)
+            break;
+        done += static_cast<std::uint32_t>(n);
+    }
     return error_success;
 }
 

@@ -24,7 +24,8 @@ std::uint32_t file_open(const char* path, std::uint32_t access, file_handle& out
 // Closes the descriptor; invalid_file does nothing.
 std::uint32_t file_close(file_handle file);
 
-// One read or write of up to `count` bytes; `done` is the count moved (0 at the end of a read).
+// Reads or writes `count` bytes, fewer only at the end of the file; `done` is the count moved (0 at
+// the end of a read).
 std::uint32_t file_read(file_handle file, void* buffer, std::uint32_t count, std::uint32_t& done);
 std::uint32_t file_write(file_handle file, const void* buffer, std::uint32_t count, std::uint32_t& done);
 
