@@ -121,9 +121,10 @@ TEST_F(JsonStorage, LoadsOnlyContainers) {
         const char* text;
         ResultCode code;
     } cases[] = {
-        {"5", codes::unexpected}, {"\"x\"", codes::unexpected}, {"null", codes::unexpected},
-        {"[1", codes::invalid_state}, {"{\"a\" 1}", codes::not_found}, {"", codes::invalid_state},
-        {"{\"a\":1} trailing", 0}, {"[]", 0},
+        {"5", codes::unexpected},        {"\"x\"", codes::unexpected},
+        {"null", codes::unexpected},     {"[1", codes::invalid_state},
+        {"{\"a\" 1}", codes::not_found}, {"", codes::invalid_state},
+        {"{\"a\":1} trailing", 0},       {"[]", 0},
     };
     for (const auto& c : cases) {
         auto stream = Stream(c.text);
@@ -235,7 +236,7 @@ TEST_F(JsonStorage, OpensAndCreatesNodes) {
 
     std::uint32_t count = 0;
     ASSERT_EQ(list->CountNodes(&count), 0);
-    EXPECT_EQ(count, 3u); // two nulls and the object
+    EXPECT_EQ(count, 3u);                         // two nulls and the object
     ASSERT_EQ(list->OpenNodeByIndex(0, &raw), 0); // a null opens as an empty node
     auto empty = objptr_t<IStorage>::Attach(raw);
     ASSERT_EQ(empty->CountValues(&count), 0);
@@ -319,10 +320,14 @@ public:
             return inner->Write(b, n / 2, w);
         return inner->Write(b, n, w);
     }
-    ResultCode Seek(std::uint32_t o, std::int64_t off, std::uint64_t* p) override { return inner->Seek(o, off, p); }
+    ResultCode Seek(std::uint32_t o, std::int64_t off, std::uint64_t* p) override {
+        return inner->Seek(o, off, p);
+    }
     ResultCode GetPosition(std::uint64_t* p) override { return inner->GetPosition(p); }
     ResultCode GetSize(std::uint64_t* s) override { return inner->GetSize(s); }
-    ResultCode SetSize(std::uint64_t s) override { return fail_set_size ? codes::access_denied : inner->SetSize(s); }
+    ResultCode SetSize(std::uint64_t s) override {
+        return fail_set_size ? codes::access_denied : inner->SetSize(s);
+    }
     ResultCode Flush() override { return inner->Flush(); }
 
     objptr_t<detail::MemoryIO> inner = Stream(R"({"kept":1})");

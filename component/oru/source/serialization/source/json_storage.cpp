@@ -89,8 +89,9 @@ ResultCode NodeAccess::Container(std::string_view first_name, Node*& container) 
 }
 
 ResultCode NodeAccess::NewHandle(Node** slot, std::string_view name, IStorage** out) {
-    *out = Object<NodeHandle>::New(nullptr, slot, m_storage,
-                                   string_t(name.data(), static_cast<string_t::size_type>(name.size()), nullptr));
+    *out = Object<NodeHandle>::New(
+        nullptr, slot, m_storage,
+        string_t(name.data(), static_cast<string_t::size_type>(name.size()), nullptr));
     return codes::no_error;
 }
 
@@ -136,7 +137,8 @@ ResultCode NodeAccess::OpenNodeByIndex(std::uint32_t n, IStorage** node) noexcep
         string_t text;
         std::string_view name;
         Node** child = nullptr;
-        if (const ResultCode code = (*m_slot)->NthChild(n, ChildKind::nodes, text, &name, &child); Failed(code))
+        if (const ResultCode code = (*m_slot)->NthChild(n, ChildKind::nodes, text, &name, &child);
+            Failed(code))
             return code;
         return NewHandle(child, name, node);
     } catch (...) {
@@ -252,7 +254,8 @@ ResultCode NodeAccess::GetValueByIndex(std::uint32_t n, types::variant_t& value,
         string_t text;
         std::string_view name;
         Node** child = nullptr;
-        if (const ResultCode code = (*m_slot)->NthChild(n, ChildKind::values, text, &name, &child); Failed(code))
+        if (const ResultCode code = (*m_slot)->NthChild(n, ChildKind::values, text, &name, &child);
+            Failed(code))
             return code;
         return ReadValue(*(*child)->AsValue(), value, converter);
     } catch (...) {
@@ -260,7 +263,8 @@ ResultCode NodeAccess::GetValueByIndex(std::uint32_t n, types::variant_t& value,
     }
 }
 
-ResultCode NodeAccess::GetValue(const char* name, types::variant_t& value, IValueConverter* converter) noexcept {
+ResultCode NodeAccess::GetValue(const char* name, types::variant_t& value,
+                                IValueConverter* converter) noexcept {
     try {
         if (!name)
             return codes::invalid_argument;
@@ -277,7 +281,9 @@ ResultCode NodeAccess::GetValue(const char* name, types::variant_t& value, IValu
     }
 }
 
-ResultCode NodeAccess::Flush() noexcept { return m_storage.Flush(); }
+ResultCode NodeAccess::Flush() noexcept {
+    return m_storage.Flush();
+}
 
 // --- the storage -------------------------------------------------------------------------------
 
@@ -311,7 +317,9 @@ ResultCode Storage::Flush() noexcept {
         string_t text;
         StringSink sink(text);
         const ObjectNode empty;
-        if (const ResultCode code = WriteDocument(m_root ? *m_root : static_cast<const Node&>(empty), sink, m_options); Failed(code))
+        if (const ResultCode code =
+                WriteDocument(m_root ? *m_root : static_cast<const Node&>(empty), sink, m_options);
+            Failed(code))
             return code;
         if (const ResultCode code = Replace(text); Failed(code))
             return code;

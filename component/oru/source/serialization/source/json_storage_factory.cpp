@@ -15,11 +15,13 @@ public:
     ResultCode Create(IIO* stream, const StorageOptions* options, IStorage** out) noexcept override {
         return Create(stream, options, false, out);
     }
-    ResultCode Load(IIO* stream, bool read_only, const StorageOptions* options, IStorage** out) noexcept override {
+    ResultCode Load(IIO* stream, bool read_only, const StorageOptions* options,
+                    IStorage** out) noexcept override {
         return Load(stream, read_only, options, false, out);
     }
 
-    ResultCode Create(IIO* stream, const StorageOptions* options, bool auto_save, IStorage** out) noexcept override {
+    ResultCode Create(IIO* stream, const StorageOptions* options, bool auto_save,
+                      IStorage** out) noexcept override {
         if (!stream || !out)
             return codes::invalid_argument;
         Object<Storage>* storage = nullptr;
@@ -36,7 +38,8 @@ public:
             return codes::invalid_argument;
         Object<Storage>* storage = nullptr;
         // A read-only storage reads the stream now and keeps nothing of it.
-        if (const ResultCode code = New(read_only ? nullptr : stream, options, auto_save && !read_only, storage);
+        if (const ResultCode code =
+                New(read_only ? nullptr : stream, options, auto_save && !read_only, storage);
             Failed(code))
             return code;
         ResultCode code = codes::no_error;
@@ -66,6 +69,8 @@ private:
 
 } // namespace
 
-IStorageFactory* CreateStorageFactory() { return Object<StorageFactory>::New(nullptr); }
+IStorageFactory* CreateStorageFactory() {
+    return Object<StorageFactory>::New(nullptr);
+}
 
 } // namespace oru::json

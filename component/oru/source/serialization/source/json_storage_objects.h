@@ -2,8 +2,8 @@
 // sub-nodes. Both implement every oru::IStorage operation over the slot that holds their node.
 #pragma once
 
-#include "rtl/objptr.h"
 #include "rtl/object_impl.h"
+#include "rtl/objptr.h"
 #include "serialization/json_storage.h"
 
 #include <string_view>
@@ -30,7 +30,8 @@ public:
                         IValueConverter* converter) noexcept override;
     ResultCode GetValueByIndex(std::uint32_t n, types::variant_t& value,
                                IValueConverter* converter) noexcept override;
-    ResultCode GetValue(const char* name, types::variant_t& value, IValueConverter* converter) noexcept override;
+    ResultCode GetValue(const char* name, types::variant_t& value,
+                        IValueConverter* converter) noexcept override;
     ResultCode Flush() noexcept override;
 
 protected:
