@@ -121,17 +121,18 @@ TEST_F(ServiceHolderTest, SettersKeepTheFirstValue) {
     EXPECT_TRUE(holder->GetName()->empty());
 }
 
+struct Stoppable : oru::IShutdown {
+    using interfaces = oru::interface_list<oru::IShutdown>;
+    explicit Stoppable(int* n)
+        : stops(n) {}
+    oru::ResultCode Shutdown() override {
+        ++*stops;
+        return 0;
+    }
+    int* stops;
+};
+
 TEST_F(ServiceHolderTest, ReleaseObjectShutsTheObjectDown) {
-    struct Stoppable : oru::IShutdown {
-        using interfaces = oru::interface_list<oru::IShutdown>;
-        explicit Stoppable(int* n)
-            : stops(n) {}
-        oru::ResultCode Shutdown() override {
-            ++*stops;
-            return 0;
-        }
-        int* stops;
-    };
     int stops = 0;
     auto* object = oru::Object<Stoppable>::New(nullptr, &stops);
     ASSERT_EQ(oru_helpers::AddServices(Locator(), 0xF1, Ids({}), object), 0);
