@@ -9,7 +9,7 @@ namespace oru {
 
 // Sizes are pointer-sized (std::size_t), as every size that a pointer's block can have.
 struct IAllocator : IObject {
-    static constexpr iid_t IID = 0x9cca5603;
+    static constexpr iid_t IID = iids::allocator;
 
     // A block of `size` bytes, or null when no memory is left.
     virtual void* Alloc(std::size_t size) = 0;

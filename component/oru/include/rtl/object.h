@@ -6,6 +6,7 @@
 // the receiver releases; a pointer passed in is borrowed.
 #pragma once
 
+#include "rtl/interface_ids.h"
 #include "rtl/result_code.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ using iid_t = std::uint32_t;
 using clsid_t = std::uint32_t;
 
 struct IObject {
-    static constexpr iid_t IID = 0;
+    static constexpr iid_t IID = iids::object;
 
     // Adds one reference; returns the new count.
     virtual std::int32_t AddRef() = 0;

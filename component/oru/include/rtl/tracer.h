@@ -15,7 +15,7 @@
 namespace oru {
 
 struct ITracer : IObject {
-    static constexpr iid_t IID = 0x6ef3329b;
+    static constexpr iid_t IID = iids::tracer;
 
     virtual ResultCode CreateTraceRecord(std::uint32_t level, char** record, std::uint32_t size) = 0;
     virtual ResultCode CommitTraceRecord(char* record, std::uint32_t length) = 0;
