@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -119,6 +121,27 @@ TEST(LocalizationManager, ResettingTheUserFileReachesTheProductsTableAgain) {
     EXPECT_TRUE(manager.resetUserLanguageFile());
     EXPECT_EQ(manager.lookup("Product", ""), "Name");
     EXPECT_FALSE(manager.resetUserLanguageFile());
+}
+
+// The update engine switches the user language file from its own thread while the windows look texts up.
+TEST(LocalizationManager, LookupsStaySoundWhileAnotherThreadSwitchesTheUserFile) {
+    Tables tables("", "Product=Name\n", "Product=New name\n");
+    LocalizationManager manager(tables.parameters());
+    std::atomic<bool> switching{true};
+    std::thread engine([&] {
+        for (int i = 0; i < 500; ++i) {
+            manager.setUserLanguageFile(tables.path("user.ini"));
+            manager.resetUserLanguageFile();
+        }
+        switching = false;
+    });
+    while (switching) {
+        const QString text = manager.lookup("Product", "");
+        if (text != "Name" && text != "New name")
+            ADD_FAILURE() << text.toStdString();
+    }
+    engine.join();
+    EXPECT_EQ(manager.lookup("Product", ""), "Name");
 }
 
 TEST(LocalizationManager, CanOpenOnlyReadableFiles) {

@@ -5,6 +5,9 @@
 #include "configuration/updaterconfigurationloader.h"
 #include "settings/updaterconfigurationmodel.h"
 
+#include "qplimbcontainer.h"
+#include "qplimbpointer.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -129,6 +132,24 @@ TEST_F(UpdaterConfigurationLoaderTest, AMalformedCatalogueThrowsItsTextAndLoadsN
         EXPECT_TRUE(model.elementMap().isEmpty()) << c.name;
         EXPECT_TRUE(model.componentSettings()->components().isEmpty()) << c.name;
     }
+}
+
+// The composition root registers the catalogue file as an instance and lets the container build the loader.
+TEST_F(UpdaterConfigurationLoaderTest, TheContainerBuildsItOverTheRegisteredCatalogueFile) {
+    const QString path = folder.filePath("updater.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<main><page><name>P</name><group><name>G</name><element><name>A</name></element></group>"
+               "</page></main>");
+    file.close();
+    QPlimbContainer container;
+    container.registerInstance<IUpdaterConfigurationFile, UpdaterConfigurationFile>(
+        new UpdaterConfigurationFile(path), "");
+    container.registerType<IUpdaterConfigurationLoader, UpdaterConfigurationLoader>();
+    QPlimbPointer<IUpdaterConfigurationLoader> loader(&container, "*");
+    ASSERT_FALSE(loader.isNull());
+    loader->load(&model);
+    EXPECT_EQ(entries(), "A/G/P");
 }
 
 TEST_F(UpdaterConfigurationLoaderTest, RefusesNullArguments) {
