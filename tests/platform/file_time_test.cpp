@@ -102,8 +102,9 @@ TEST(PlatformFileTime, SystemTimeFollowsTheRealTimeClock) {
     const std::uint64_t now = platform::system_time_as_file_time();
     const std::time_t after = std::time(nullptr);
     const auto seconds = static_cast<std::int64_t>(now / platform::file_time_ticks_per_second) - 11644473600;
+    // time() reads the coarse real-time clock, which may lag the precise one by a tick.
     EXPECT_GE(seconds, before);
-    EXPECT_LE(seconds, after);
+    EXPECT_LE(seconds, after + 1);
 }
 
 } // namespace
