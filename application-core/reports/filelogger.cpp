@@ -1,5 +1,7 @@
 #include "reports/filelogger.h"
 
+#include <QLocale>
+
 FileLogger::FileLogger() = default;
 
 void FileLogger::append(QString) {
@@ -8,6 +10,6 @@ void FileLogger::append(QString) {
 
 void FileLogger::appendJournal(QString message) {
     open();
-    write(QLatin1Char('[') + clock().now().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char(']') +
-          message + QLatin1Char('\n'));
+    write(QLatin1Char('[') + QLocale::c().toString(clock().now(), QStringLiteral("hh:mm:ss.zzz")) +
+          QLatin1Char(']') + message + QLatin1Char('\n'));
 }

@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 #include <climits>
 
 namespace {
 
 constexpr qint64 BlockSize = 2048;
+// Dates are written and read in the C locale, so that the file's digits never follow the user's locale.
 const QString DateFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
 bool isAsciiDigit(QChar c) {
@@ -36,7 +38,8 @@ void RotatorFileLoger::appendJournal(QString) {}
 QString RotatorFileLoger::dated(QString message) const {
     if (message.size() >= 3 && isAsciiDigit(message.at(0)) && isAsciiDigit(message.at(1)) &&
         message.at(2) == QLatin1Char(':'))
-        message.replace(0, 9, QLatin1Char('[') + clock().now().toString(DateFormat) + QStringLiteral("] "));
+        message.replace(
+            0, 9, QLatin1Char('[') + QLocale::c().toString(clock().now(), DateFormat) + QStringLiteral("] "));
     return message;
 }
 
@@ -88,7 +91,7 @@ int RotatorFileLoger::ageInDays(const QByteArray& line) const {
     if (bracket >= 0)
         text.truncate(bracket);
     text.remove(QLatin1Char('['));
-    const QDateTime date = QDateTime::fromString(text, DateFormat);
+    const QDateTime date = QLocale::c().toDateTime(text, DateFormat);
     if (!date.isValid())
         return 0;
     const qint64 days = date.daysTo(clock().now());

@@ -147,7 +147,7 @@ void UpdateObjectManager::addChosenProducts(UpdateObjectMap& result) const {
 
 UpdateObjectManager::FoundApplication UpdateObjectManager::findApplication(const QString& filter,
                                                                            bool aes256) const {
-    for (const ElementRecord& element : m_model->elementMap()) {
+    for (const ElementRecord& element : qAsConst(m_model->elementMap())) {
         const bool allowed = !aes256 || element.version.contains(QStringLiteral("AES-256"));
         for (const UpdatesItem& item : element.updates) {
             if (!allowed || item.component.isEmpty() || !splitComponents(item.App).contains(filter))
