@@ -1,0 +1,4 @@
+// A library with neither entry.
+#include "probe.h"
+
+ORU_TEST_EXPORT int SomethingElse() { return 1; }
