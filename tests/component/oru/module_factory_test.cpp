@@ -26,7 +26,9 @@ std::string StartFolder() {
     return std::string(utf8.data(), utf8.size());
 }
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string Wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
 // True while the module file is loaded in the process.
 bool IsLoaded(const std::string& file) {
@@ -62,15 +64,17 @@ TEST(AddModuleFactory, RefusedModulesAreTracedAndNotInitialized) {
     };
     const Case cases[] = {
         {u"test_module_missing", "126"},
-        {u"test_module_text", "126"},    // not a library
+        {u"test_module_text", "126"},     // not a library
         {u"test_module_no_entry", "127"}, // the create-object lookup's error
         {nullptr, "87"},
     };
     for (const Case& c : cases) {
         LocatorFixture fixture;
-        EXPECT_EQ(oru_helpers::AddModuleFactory(fixture.Locator(), probe_clsid, c.name), oru::codes::not_initialized);
-        const std::string shown = c.name ? std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name))
-                                         : std::string("(null)");
+        EXPECT_EQ(oru_helpers::AddModuleFactory(fixture.Locator(), probe_clsid, c.name),
+                  oru::codes::not_initialized);
+        const std::string shown =
+            c.name ? std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name))
+                   : std::string("(null)");
         EXPECT_TRUE(oru_test::HasLine(fixture.Lines(), "ERR\tFailed to load module '" + shown +
                                                            "': system result code: " + c.error))
             << shown;
@@ -86,7 +90,8 @@ TEST(AddModuleFactory, GetFactoryEntryBuildsThroughTheModulesFactory) {
     LocatorFixture fixture;
     ASSERT_EQ(oru_helpers::AddModuleFactory(fixture.Locator(), probe_clsid, u"test_module_good"), 0);
     void* raw = nullptr;
-    ASSERT_EQ(Factory(fixture, probe_clsid)->CreateInstance(fixture.Locator(), oru_test::IProbe::IID, &raw), 0);
+    ASSERT_EQ(Factory(fixture, probe_clsid)->CreateInstance(fixture.Locator(), oru_test::IProbe::IID, &raw),
+              0);
     auto probe = oru::objptr_t<oru_test::IProbe>::Attach(static_cast<oru_test::IProbe*>(raw));
     EXPECT_EQ(probe->Answer(), oru_test::factory_answer);
 }
@@ -101,7 +106,9 @@ TEST(AddModuleFactory, ServicesPreferTheCreateObjectEntry) {
                           Case{u"test_module_create_only", oru_test::create_object_answer}}) {
         LocatorFixture fixture;
         ASSERT_EQ(oru_helpers::AddModuleFactory(fixture.Locator(), probe_clsid, c.name), 0);
-        ASSERT_EQ(oru_helpers::AddServices(fixture.Locator(), probe_clsid, oru_test::Ids({oru_test::IProbe::IID})), 0);
+        ASSERT_EQ(
+            oru_helpers::AddServices(fixture.Locator(), probe_clsid, oru_test::Ids({oru_test::IProbe::IID})),
+            0);
         auto probe = oru_test::Get<oru_test::IProbe>(fixture.Locator(), 0);
         ASSERT_TRUE(probe);
         EXPECT_EQ(probe->Answer(), c.answer);

@@ -6,6 +6,7 @@ ORU_TEST_EXPORT oru::ResultCode oruGetObjectFactory(oru::IServiceLocator*, oru::
     return oru_test::GetProbeFactory(clsid, out);
 }
 
-ORU_TEST_EXPORT oru::ResultCode oruCreateObject(oru::clsid_t clsid, oru::CreationParameters*, oru::IObject** out) {
+ORU_TEST_EXPORT oru::ResultCode oruCreateObject(oru::clsid_t clsid, oru::CreationParameters*,
+                                                oru::IObject** out) {
     return oru_test::CreateProbe(clsid, out);
 }

@@ -1,4 +1,6 @@
 // A library with neither entry.
 #include "probe.h"
 
-ORU_TEST_EXPORT int SomethingElse() { return 1; }
+ORU_TEST_EXPORT int SomethingElse() {
+    return 1;
+}
