@@ -9,4 +9,6 @@ QString appendSlash(QString text);
 /// printf-style formatting into a std::string of any length: formats into 64 bytes and, while that is
 /// too small, into a buffer 256 bytes larger than the previous one. Throws std::runtime_error
 /// "Cannot format text" when the format or an argument cannot be formatted at all.
+/// The format is a C string, not a std::string: va_start is only defined after a plain parameter, and
+/// the callers pass literals such as ":/Icons/UPD_Images/Group%d.png".
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
