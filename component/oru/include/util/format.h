@@ -27,7 +27,7 @@ struct FormatSpec {
 std::uint32_t AppendUnsigned(wstring_t& out, const FormatSpec& spec, std::uint64_t value, std::int32_t base,
                              const char16_t* prefix = nullptr, std::uint32_t prefix_length = 0);
 
-// Appends prefix and text padded to the spec's width by its adjustment; returns the units written.
+// Appends prefix and text padded to the format's width by its adjustment; returns the units written.
 std::uint32_t AppendPadded(wstring_t& out, const FormatSpec& spec, const char16_t* text, std::uint32_t length,
                            const char16_t* prefix = nullptr, std::uint32_t prefix_length = 0);
 

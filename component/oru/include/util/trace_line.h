@@ -87,7 +87,7 @@ std::uint32_t PutText(TraceLine& line, const char* prefix, std::uint32_t prefix_
 // A NUL-terminated text (null: nothing).
 std::uint32_t PutText(TraceLine& line, const char* text);
 
-// Writes `value` in `base` with width, adjustment and fill from the spec, like
+// Writes `value` in `base` with width, adjustment and fill from the format, like
 // oru::format::AppendUnsigned; a fill that is not exactly one byte in the current locale writes no
 // padding.
 std::uint32_t PutUnsignedBase(TraceLine& line, const format::FormatSpec& spec, std::uint64_t value,

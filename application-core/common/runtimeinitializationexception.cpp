@@ -1,0 +1,10 @@
+#include "common/runtimeinitializationexception.h"
+
+#include <utility>
+
+RuntimeInitializationException::RuntimeInitializationException(std::string message)
+    : m_message(std::move(message)) {}
+
+const char* RuntimeInitializationException::what() const noexcept {
+    return m_message.c_str();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "configuration/elementrecord.h"
+
+#include <QList>
+#include <QString>
+
+/// A group of products on a catalogue page.
+struct GroupRecord {
+    QString name;
+    QList<ElementRecord> elements;
+};

@@ -1,0 +1,7 @@
+#include "settings/downloadingsettings.h"
+
+#include "settings/assignsettingvalue.h"
+
+DownloadingSettings::DownloadingSettings() {
+    qRegisterMetaType<DownloadingSettings*>();
+}

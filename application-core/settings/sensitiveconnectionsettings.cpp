@@ -1,0 +1,7 @@
+#include "settings/sensitiveconnectionsettings.h"
+
+#include "settings/assignsettingvalue.h"
+
+SensitiveConnectionSettings::SensitiveConnectionSettings() {
+    qRegisterMetaType<SensitiveConnectionSettings*>();
+}
