@@ -55,7 +55,8 @@ std::uint32_t file_close(file_handle file) {
 std::uint32_t file_read(file_handle file, void* buffer, std::uint32_t count, std::uint32_t& done) {
     done = 0;
     while (done < count) {
-        const ssize_t n = retry([&] { return ::read(file, static_cast<char*>(buffer) + done, count - done); });
+        const ssize_t n =
+            retry([&] { return ::read(file, static_cast<char*>(buffer) + done, count - done); });
         if (n < 0)
             return last_error();
         if (n == 0)
@@ -79,7 +80,8 @@ std::uint32_t file_write(file_handle file, const void* buffer, std::uint32_t cou
     return error_success;
 }
 
-std::uint32_t file_seek(file_handle file, std::int64_t offset, std::uint32_t origin, std::uint64_t& position) {
+std::uint32_t file_seek(file_handle file, std::int64_t offset, std::uint32_t origin,
+                        std::uint64_t& position) {
     static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin > 2)
         return error_invalid_parameter;
@@ -101,7 +103,8 @@ std::uint32_t file_size(file_handle file, std::uint64_t& size) {
 std::uint32_t file_set_size(file_handle file, std::uint64_t size) {
     if (size > static_cast<std::uint64_t>(LLONG_MAX))
         return error_invalid_parameter;
-    return retry([&] { return ::ftruncate(file, static_cast<off_t>(size)); }) == 0 ? error_success : last_error();
+    return retry([&] { return ::ftruncate(file, static_cast<off_t>(size)); }) == 0 ? error_success
+                                                                                   : last_error();
 }
 
 std::uint32_t file_flush(file_handle file) {

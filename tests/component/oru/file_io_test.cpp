@@ -15,7 +15,9 @@ namespace {
 
 using namespace oru;
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string Wide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 class FileStream : public ::testing::Test {
 protected:

@@ -20,7 +20,9 @@ struct ReadCase {
     ResultCode code;
     std::string tree; // the tree written compactly, for successful reads
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text);
+}
 
 class JsonReader : public ::testing::TestWithParam<ReadCase> {};
 
@@ -49,20 +51,21 @@ INSTANTIATE_TEST_SUITE_P(
         // refused
         ReadCase{"[,1]", codes::media_error, ""}, ReadCase{"[1,,2]", codes::media_error, ""},
         ReadCase{"[1 2]", codes::media_error, ""}, ReadCase{"{1:2}", codes::media_error, ""},
-        ReadCase{R"({"a":1 "b":2})", codes::media_error, ""}, ReadCase{R"({"a":1,,})", codes::media_error, ""},
-        ReadCase{":", codes::media_error, ""}, ReadCase{"=", codes::media_error, ""},
-        ReadCase{">", codes::media_error, ""}, ReadCase{"]", codes::media_error, ""},
-        ReadCase{"}", codes::media_error, ""}, ReadCase{",", codes::media_error, ""},
-        ReadCase{R"({"a" 1})", codes::not_found, ""}, ReadCase{R"({"a"=1})", codes::not_found, ""},
-        ReadCase{R"("\x")", codes::media_error, ""}, ReadCase{"\"\\", codes::media_error, ""},
-        ReadCase{"\"a\tb\"", codes::media_error, ""}, ReadCase{"\"a\nb\"", codes::media_error, ""},
-        ReadCase{"\"abc", codes::media_error, ""}, ReadCase{"ab\x01", codes::media_error, ""},
-        ReadCase{"\x02", codes::media_error, ""}, ReadCase{R"("\u12")", codes::unexpected, ""},
-        ReadCase{R"("\u12x4")", codes::unexpected, ""}, ReadCase{R"("\u")", codes::unexpected, ""},
-        ReadCase{"", codes::invalid_state, ""}, ReadCase{" \n ", codes::invalid_state, ""},
-        ReadCase{"[", codes::invalid_state, ""}, ReadCase{"[1", codes::invalid_state, ""},
-        ReadCase{"{", codes::invalid_state, ""}, ReadCase{R"({"a")", codes::invalid_state, ""},
-        ReadCase{R"({"a":)", codes::invalid_state, ""}, ReadCase{R"({"a":1,)", codes::invalid_state, ""}));
+        ReadCase{R"({"a":1 "b":2})", codes::media_error, ""},
+        ReadCase{R"({"a":1,,})", codes::media_error, ""}, ReadCase{":", codes::media_error, ""},
+        ReadCase{"=", codes::media_error, ""}, ReadCase{">", codes::media_error, ""},
+        ReadCase{"]", codes::media_error, ""}, ReadCase{"}", codes::media_error, ""},
+        ReadCase{",", codes::media_error, ""}, ReadCase{R"({"a" 1})", codes::not_found, ""},
+        ReadCase{R"({"a"=1})", codes::not_found, ""}, ReadCase{R"("\x")", codes::media_error, ""},
+        ReadCase{"\"\\", codes::media_error, ""}, ReadCase{"\"a\tb\"", codes::media_error, ""},
+        ReadCase{"\"a\nb\"", codes::media_error, ""}, ReadCase{"\"abc", codes::media_error, ""},
+        ReadCase{"ab\x01", codes::media_error, ""}, ReadCase{"\x02", codes::media_error, ""},
+        ReadCase{R"("\u12")", codes::unexpected, ""}, ReadCase{R"("\u12x4")", codes::unexpected, ""},
+        ReadCase{R"("\u")", codes::unexpected, ""}, ReadCase{"", codes::invalid_state, ""},
+        ReadCase{" \n ", codes::invalid_state, ""}, ReadCase{"[", codes::invalid_state, ""},
+        ReadCase{"[1", codes::invalid_state, ""}, ReadCase{"{", codes::invalid_state, ""},
+        ReadCase{R"({"a")", codes::invalid_state, ""}, ReadCase{R"({"a":)", codes::invalid_state, ""},
+        ReadCase{R"({"a":1,)", codes::invalid_state, ""}));
 
 TEST(JsonReader, DecodesUnicodeEscapesToUtf8) {
     const struct {
@@ -209,22 +212,24 @@ TEST_P(JsonWriter, WritesTheLayoutOfTheOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonWriter,
-    ::testing::Values(
-        WriteCase{R"({"a":[1,2],"b":"x"})", 4, 2, false,
-                  "{\n  \"a\": [\n        1,\n        2\n      ],\n  \"b\": \"x\"\n}"},
-        WriteCase{R"({"a":[1,2],"b":"x"})", -1, -1, false, R"({"a":[1,2],"b":"x"})"},
-        WriteCase{R"({"a":[1,2],"b":{"c":1}})", 4, 2, false,
-                  "{\n  \"a\": [\n        1,\n        2\n      ],\n  \"b\": \n      {\n        \"c\": 1\n      }\n}"},
-        WriteCase{"[[1],{\"a\":null}]", 4, 2, false, "[\n  [\n    1\n  ],\n  {\n    \"a\": null\n  }\n]"},
-        WriteCase{R"({"a":1,"b":2})", 4, 2, true, "{\n  \"a\" => 1,\n  \"b\" => 2\n}"},
-        WriteCase{R"({"a":1,"b":2})", -1, -1, true, R"({"a"=>1,"b"=>2})"},
-        WriteCase{R"({"a":[1,2]})", -1, 2, false, "{   \"a\": [     1,\n    2 ] }"},
-        WriteCase{R"({"a":[1,2],"b":3})", -1, 0, false, R"({ "a": [ 1, 2 ], "b": 3 })"},
-        WriteCase{R"({"a":[1]})", 0, 0, false, "{\n\"a\": [\n1\n]\n}"},
-        WriteCase{"{}", 4, 2, false, "{\n\n}"}, WriteCase{"[]", -1, -1, false, "[]"},
-        WriteCase{"[]", -1, 0, false, "[  ]"}, WriteCase{"[null]", 4, 2, false, "[\n  null\n]"},
-        WriteCase{R"({"n\"/":"\u001f\t"})", -1, -1, false, R"({"n\"\/":"\u001F\t"})"},
-        WriteCase{"\"\xC3\xA9\"", 4, 2, false, "\"\xC3\xA9\""}, WriteCase{"12", 4, 2, false, "12"}));
+    ::testing::Values(WriteCase{R"({"a":[1,2],"b":"x"})", 4, 2, false,
+                                "{\n  \"a\": [\n        1,\n        2\n      ],\n  \"b\": \"x\"\n}"},
+                      WriteCase{R"({"a":[1,2],"b":"x"})", -1, -1, false, R"({"a":[1,2],"b":"x"})"},
+                      WriteCase{R"({"a":[1,2],"b":{"c":1}})", 4, 2, false,
+                                "{\n  \"a\": [\n        1,\n        2\n      ],\n  \"b\": \n      {\n        "
+                                "\"c\": 1\n      }\n}"},
+                      WriteCase{"[[1],{\"a\":null}]", 4, 2, false,
+                                "[\n  [\n    1\n  ],\n  {\n    \"a\": null\n  }\n]"},
+                      WriteCase{R"({"a":1,"b":2})", 4, 2, true, "{\n  \"a\" => 1,\n  \"b\" => 2\n}"},
+                      WriteCase{R"({"a":1,"b":2})", -1, -1, true, R"({"a"=>1,"b"=>2})"},
+                      WriteCase{R"({"a":[1,2]})", -1, 2, false, "{   \"a\": [     1,\n    2 ] }"},
+                      WriteCase{R"({"a":[1,2],"b":3})", -1, 0, false, R"({ "a": [ 1, 2 ], "b": 3 })"},
+                      WriteCase{R"({"a":[1]})", 0, 0, false, "{\n\"a\": [\n1\n]\n}"},
+                      WriteCase{"{}", 4, 2, false, "{\n\n}"}, WriteCase{"[]", -1, -1, false, "[]"},
+                      WriteCase{"[]", -1, 0, false, "[  ]"}, WriteCase{"[null]", 4, 2, false, "[\n  null\n]"},
+                      WriteCase{R"({"n\"/":"\u001f\t"})", -1, -1, false, R"({"n\"\/":"\u001F\t"})"},
+                      WriteCase{"\"\xC3\xA9\"", 4, 2, false, "\"\xC3\xA9\""},
+                      WriteCase{"12", 4, 2, false, "12"}));
 
 TEST(JsonWriter, RefusesAnUnquotedEmptyValue) {
     json::ArrayNode array;
@@ -241,7 +246,9 @@ public:
         : m_room(room) {}
     std::uint32_t Put(char) override { return Take(1); }
     std::uint32_t PutRepeated(char, std::uint32_t n) override { return Take(n); }
-    std::uint32_t PutRange(const char* b, const char* e) override { return Take(static_cast<std::uint32_t>(e - b)); }
+    std::uint32_t PutRange(const char* b, const char* e) override {
+        return Take(static_cast<std::uint32_t>(e - b));
+    }
 
 private:
     std::uint32_t Take(std::uint32_t n) {

@@ -13,7 +13,9 @@ using json::ChildKind;
 using json::Node;
 using oru_test::Compact;
 
-Node* Value(const char* text) { return new json::ValueNode(string_t(text), false); }
+Node* Value(const char* text) {
+    return new json::ValueNode(string_t(text), false);
+}
 
 TEST(JsonArrayNode, AddsByIndexFillingTheGapWithNulls) {
     json::ArrayNode array;

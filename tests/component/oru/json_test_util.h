@@ -39,6 +39,8 @@ inline std::string WriteText(const oru::json::Node* root, std::int32_t first, st
     return std::string(out.data(), out.size());
 }
 
-inline std::string Compact(const oru::json::Node* root) { return WriteText(root, -1, -1); }
+inline std::string Compact(const oru::json::Node* root) {
+    return WriteText(root, -1, -1);
+}
 
 } // namespace oru_test

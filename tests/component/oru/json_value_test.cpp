@@ -16,10 +16,13 @@ constexpr bool Q = true;  // quoted
 constexpr bool U = false; // unquoted
 
 json::ValueNode Node(const std::string& text, bool quoted) {
-    return json::ValueNode(string_t(text.data(), static_cast<string_t::size_type>(text.size()), nullptr), quoted);
+    return json::ValueNode(string_t(text.data(), static_cast<string_t::size_type>(text.size()), nullptr),
+                           quoted);
 }
 
-std::string TextOf(const json::ValueNode& node) { return std::string(node.Text().data(), node.Text().size()); }
+std::string TextOf(const json::ValueNode& node) {
+    return std::string(node.Text().data(), node.Text().size());
+}
 
 // The text form of a variant, for comparing read values.
 std::string Written(const variant_t& value) {
@@ -67,7 +70,9 @@ struct ReadCase {
     std::uint32_t read_type;
     std::string written; // the value read, in its text form
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text) << " as " << c.type; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text) << " as " << c.type;
+}
 
 class JsonValueRead : public ::testing::TestWithParam<ReadCase> {};
 
@@ -92,35 +97,34 @@ const ResultCode calendar = ResultFromWin32Error(87);
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, JsonValueRead,
-    ::testing::Values(ReadCase{"4294967295", U, vt::empty, 0, vt::uint32, "4294967295"},
-                      ReadCase{"4294967296", U, vt::empty, 0, vt::uint64, "4294967296"},
-                      ReadCase{"-2147483648", U, vt::empty, 0, vt::int64, "-2147483648"},
-                      ReadCase{"1e3", U, vt::empty, 0, vt::real, "1.0000000000000000e+03"},
-                      ReadCase{"-9223372036854775808", U, vt::empty, 0, vt::real, "-9.2233720368547758e+18"},
-                      ReadCase{"12", Q, vt::uint32, 0, vt::uint32, "12"},
-                      ReadCase{"12", Q, vt::empty, 0, vt::wstring, "12"},
-                      ReadCase{"12abc", U, vt::uint32, bad, 0, ""},
-                      ReadCase{"12abc", U, vt::real, 0, vt::real, "1.2000000000000000e+01"},
-                      ReadCase{"abc", U, vt::empty, bad, 0, ""}, ReadCase{"x", U, vt::real, bad, 0, ""},
-                      ReadCase{"255", U, vt::uint8, 0, vt::uint8, "255"},
-                      ReadCase{"-128", U, vt::int8, 0, vt::int8, "-128"},
-                      ReadCase{"-32768", U, vt::int16, 0, vt::int16, "-32768"},
-                      ReadCase{"65535", U, vt::uint16, 0, vt::uint16, "65535"},
-                      ReadCase{"-9223372036854775808", U, vt::int64, 0, vt::int64, "-9223372036854775808"},
-                      ReadCase{"18446744073709551615", U, vt::uint64, 0, vt::uint64, "18446744073709551615"},
-                      ReadCase{"-0", U, vt::uint32, 0, vt::uint32, "0"},
-                      // out of the type's range: refused, never cut to the width
-                      ReadCase{"256", U, vt::uint8, bad, 0, ""}, ReadCase{"128", U, vt::int8, bad, 0, ""},
-                      ReadCase{"-129", U, vt::int8, bad, 0, ""}, ReadCase{"-1", U, vt::uint32, bad, 0, ""},
-                      ReadCase{"4294967296", U, vt::uint32, bad, 0, ""},
-                      ReadCase{"2147483648", U, vt::int32, bad, 0, ""},
-                      ReadCase{"18446744073709551616", U, vt::uint64, bad, 0, ""},
-                      ReadCase{"99999999999999999999999", U, vt::uint64, bad, 0, ""},
-                      ReadCase{"", U, vt::int32, bad, 0, ""}, ReadCase{"-", U, vt::int32, bad, 0, ""},
-                      ReadCase{"+1", U, vt::int32, bad, 0, ""}, ReadCase{"1 ", U, vt::int32, bad, 0, ""},
-                      ReadCase{"true", U, vt::boolean, 0, vt::boolean, "true"},
-                      ReadCase{"false", Q, vt::boolean, 0, vt::boolean, "false"},
-                      ReadCase{"TRUE", U, vt::boolean, bad, 0, ""}, ReadCase{"1", U, vt::boolean, bad, 0, ""}));
+    ::testing::Values(
+        ReadCase{"4294967295", U, vt::empty, 0, vt::uint32, "4294967295"},
+        ReadCase{"4294967296", U, vt::empty, 0, vt::uint64, "4294967296"},
+        ReadCase{"-2147483648", U, vt::empty, 0, vt::int64, "-2147483648"},
+        ReadCase{"1e3", U, vt::empty, 0, vt::real, "1.0000000000000000e+03"},
+        ReadCase{"-9223372036854775808", U, vt::empty, 0, vt::real, "-9.2233720368547758e+18"},
+        ReadCase{"12", Q, vt::uint32, 0, vt::uint32, "12"},
+        ReadCase{"12", Q, vt::empty, 0, vt::wstring, "12"}, ReadCase{"12abc", U, vt::uint32, bad, 0, ""},
+        ReadCase{"12abc", U, vt::real, 0, vt::real, "1.2000000000000000e+01"},
+        ReadCase{"abc", U, vt::empty, bad, 0, ""}, ReadCase{"x", U, vt::real, bad, 0, ""},
+        ReadCase{"255", U, vt::uint8, 0, vt::uint8, "255"},
+        ReadCase{"-128", U, vt::int8, 0, vt::int8, "-128"},
+        ReadCase{"-32768", U, vt::int16, 0, vt::int16, "-32768"},
+        ReadCase{"65535", U, vt::uint16, 0, vt::uint16, "65535"},
+        ReadCase{"-9223372036854775808", U, vt::int64, 0, vt::int64, "-9223372036854775808"},
+        ReadCase{"18446744073709551615", U, vt::uint64, 0, vt::uint64, "18446744073709551615"},
+        ReadCase{"-0", U, vt::uint32, 0, vt::uint32, "0"},
+        // out of the type's range: refused, never cut to the width
+        ReadCase{"256", U, vt::uint8, bad, 0, ""}, ReadCase{"128", U, vt::int8, bad, 0, ""},
+        ReadCase{"-129", U, vt::int8, bad, 0, ""}, ReadCase{"-1", U, vt::uint32, bad, 0, ""},
+        ReadCase{"4294967296", U, vt::uint32, bad, 0, ""}, ReadCase{"2147483648", U, vt::int32, bad, 0, ""},
+        ReadCase{"18446744073709551616", U, vt::uint64, bad, 0, ""},
+        ReadCase{"99999999999999999999999", U, vt::uint64, bad, 0, ""},
+        ReadCase{"", U, vt::int32, bad, 0, ""}, ReadCase{"-", U, vt::int32, bad, 0, ""},
+        ReadCase{"+1", U, vt::int32, bad, 0, ""}, ReadCase{"1 ", U, vt::int32, bad, 0, ""},
+        ReadCase{"true", U, vt::boolean, 0, vt::boolean, "true"},
+        ReadCase{"false", Q, vt::boolean, 0, vt::boolean, "false"},
+        ReadCase{"TRUE", U, vt::boolean, bad, 0, ""}, ReadCase{"1", U, vt::boolean, bad, 0, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     DateTimes, JsonValueRead,
@@ -130,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"2020-01-02T03:04:05+03:00", Q, vt::datetime, 0, vt::datetime, "2020-01-02 00:04:05.000000"},
         ReadCase{"2020-01-02T03:04:05-01:30", Q, vt::datetime, 0, vt::datetime, "2020-01-02 04:34:05.000000"},
         ReadCase{"2020-01-02 03:04:05.5", Q, vt::datetime, 0, vt::datetime, "2020-01-02 03:04:05.000005"},
-        ReadCase{"2020-01-02 03:04:05.123456", Q, vt::datetime, 0, vt::datetime, "2020-01-02 03:04:05.123456"},
+        ReadCase{"2020-01-02 03:04:05.123456", Q, vt::datetime, 0, vt::datetime,
+                 "2020-01-02 03:04:05.123456"},
         ReadCase{"2020-1-2 3:4:5", Q, vt::datetime, 0, vt::datetime, "2020-01-02 03:04:05.000000"},
         ReadCase{"2020-00-02T03:04:05Z", Q, vt::datetime, bad, 0, ""},
         ReadCase{"2020-01-02", Q, vt::datetime, bad, 0, ""},
@@ -149,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadCase{"a\x80z", Q, vt::string, 0, vt::string, "a\x80z"},
                       ReadCase{"\xC3\xA9", Q, vt::empty, 0, vt::wstring, "\xC3\xA9"},
                       // two surrogates read one by one join into one character when written back
-                      ReadCase{"\xED\xA0\xBD\xED\xB8\x80", Q, vt::wstring, 0, vt::wstring, "\xF0\x9F\x98\x80"},
+                      ReadCase{"\xED\xA0\xBD\xED\xB8\x80", Q, vt::wstring, 0, vt::wstring,
+                               "\xF0\x9F\x98\x80"},
                       ReadCase{"\xFF", Q, vt::wstring, codes::invalid_argument, 0, ""},
                       ReadCase{"\xC3", Q, vt::wstring, codes::invalid_argument, 0, ""},
                       ReadCase{"0a ff 10", Q, vt::byte_vector, 0, vt::byte_vector, "0a ff 10"},

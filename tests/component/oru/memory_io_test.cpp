@@ -72,8 +72,13 @@ TEST_F(MemoryStream, SeeksFromEachOriginWithoutResizing) {
         std::int64_t offset;
         std::uint64_t position;
     } cases[] = {
-        {seek_begin, -5, 0}, {seek_begin, 3, 3},     {seek_current, 4, 7}, {seek_current, -100, 0},
-        {seek_end, 100, 110}, {seek_end, -4, 6},     {7, 5, 5}, // any other origin counts from the start
+        {seek_begin, -5, 0},
+        {seek_begin, 3, 3},
+        {seek_current, 4, 7},
+        {seek_current, -100, 0},
+        {seek_end, 100, 110},
+        {seek_end, -4, 6},
+        {7, 5, 5}, // any other origin counts from the start
         {seek_end, std::numeric_limits<std::int64_t>::min(), 0},
     };
     for (const auto& c : cases) {
@@ -121,7 +126,8 @@ TEST_F(MemoryStream, OverwritesInside) {
     ASSERT_EQ(stream->Write(bytes, 2, nullptr), 0);
     EXPECT_EQ(Size(), 5u);
     const auto& c = stream->Content();
-    EXPECT_EQ(std::vector<std::uint8_t>(c.begin(), c.end()), (std::vector<std::uint8_t>{1, 0xAA, 0xBB, 4, 5}));
+    EXPECT_EQ(std::vector<std::uint8_t>(c.begin(), c.end()),
+              (std::vector<std::uint8_t>{1, 0xAA, 0xBB, 4, 5}));
 }
 
 TEST_F(MemoryStream, RefusesToGrowTo4GiB) {

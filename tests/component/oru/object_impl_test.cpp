@@ -224,7 +224,8 @@ TEST(ObjectModel, ObjptrCountsCopiesAndAssignments) {
         q = oru::objptr_t<oru::IAllocator>(&b);
         EXPECT_EQ(a.refs, 2);
         EXPECT_EQ(b.refs, 2);
-        q = q; // self-assignment keeps the reference
+        const auto& same = q;
+        q = same; // self-assignment keeps the reference
         EXPECT_EQ(b.refs, 2);
         oru::objptr_t<oru::IAllocator> empty;
         empty = oru::objptr_t<oru::IAllocator>();

@@ -73,9 +73,9 @@ TEST(Variant, ConvertsNumbersTo32Bits) {
 
 TEST(Variant, RefusesTypesWithoutANumber) {
     std::uint8_t byte = 0;
-    const std::uint32_t refused[] = {vt::empty, vt::null, vt::datetime, vt::object, vt::string, vt::wstring,
-                                     vt::bytes, vt::typed_object, vt::byte_vector, 0x4000, 0x4001, 0x400C,
-                                     0x400F, 0x4011, 0x5007};
+    const std::uint32_t refused[] = {vt::empty,   vt::null,  vt::datetime,     vt::object,      vt::string,
+                                     vt::wstring, vt::bytes, vt::typed_object, vt::byte_vector, 0x4000,
+                                     0x4001,      0x400C,    0x400F,           0x4011,          0x5007};
     for (const std::uint32_t type : refused) {
         variant_t value;
         if (type >= vt::by_pointer)

@@ -267,7 +267,7 @@ class AutoObject final : public AutoObjectBase<T> {
 
 public:
     using AutoObjectBase<T>::AutoObjectBase;
-    ~AutoObject() { static_cast<IShutdown*>(this)->Shutdown(); }
+    ~AutoObject() { this->T::Shutdown(); }
 };
 
 } // namespace oru

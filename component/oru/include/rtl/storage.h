@@ -45,8 +45,10 @@ struct IStorage : IObject {
     virtual ResultCode CountValues(std::uint32_t* count) = 0;
     virtual ResultCode GetValueName(std::uint32_t n, char* buffer, std::uint32_t* size) = 0;
     // Stores a value; an empty variant removes it.
-    virtual ResultCode SetValue(const char* name, const types::variant_t& value, IValueConverter* converter) = 0;
-    virtual ResultCode GetValueByIndex(std::uint32_t n, types::variant_t& value, IValueConverter* converter) = 0;
+    virtual ResultCode SetValue(const char* name, const types::variant_t& value,
+                                IValueConverter* converter) = 0;
+    virtual ResultCode GetValueByIndex(std::uint32_t n, types::variant_t& value,
+                                       IValueConverter* converter) = 0;
     virtual ResultCode GetValue(const char* name, types::variant_t& value, IValueConverter* converter) = 0;
     // Writes the whole document to the storage's stream.
     virtual ResultCode Flush() = 0;

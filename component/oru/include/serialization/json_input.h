@@ -12,7 +12,7 @@ namespace oru::json {
 class Input {
 public:
     // Flags of ReadUntil.
-    static constexpr std::uint32_t include_stop = 1; // the stop character is taken and appended
+    static constexpr std::uint32_t include_stop = 1;    // the stop character is taken and appended
     static constexpr std::uint32_t allow_tab_lf_cr = 2; // tab, line feed and carriage return are text
 
     // The next character, taken or only looked at; 0x8000006A "Invalid state" at the end.

@@ -162,6 +162,8 @@ private:
 };
 
 // A child is a node (in the sense of ChildKind::nodes) unless it is a value.
-inline bool IsValue(const Node* child) noexcept { return child && const_cast<Node*>(child)->AsValue(); }
+inline bool IsValue(const Node* child) noexcept {
+    return child && const_cast<Node*>(child)->AsValue();
+}
 
 } // namespace oru::json

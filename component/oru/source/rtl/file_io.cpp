@@ -16,7 +16,9 @@ ResultCode FromPlatform(std::uint32_t error) {
 
 } // namespace
 
-FileIO::~FileIO() { platform::file_close(m_file); }
+FileIO::~FileIO() {
+    platform::file_close(m_file);
+}
 
 ResultCode FileIO::Open(const char16_t* path, std::uint32_t flags) noexcept {
     if (!path)
@@ -30,7 +32,8 @@ ResultCode FileIO::Open(const char16_t* path, std::uint32_t flags) noexcept {
         for (char& c : utf8)
             if (c == '\\')
                 c = '/';
-        return FromPlatform(platform::file_open(utf8.c_str(), flags & (io_read | io_write | io_execute), m_file));
+        return FromPlatform(
+            platform::file_open(utf8.c_str(), flags & (io_read | io_write | io_execute), m_file));
     } catch (...) {
         return CurrentExceptionToResult();
     }
@@ -76,9 +79,13 @@ ResultCode FileIO::GetSize(std::uint64_t* size) noexcept {
 
 // ftruncate sets the end of the file without moving its position, which is what both ways of the
 // Windows design achieve.
-ResultCode FileIO::SetSize(std::uint64_t size) noexcept { return FromPlatform(platform::file_set_size(m_file, size)); }
+ResultCode FileIO::SetSize(std::uint64_t size) noexcept {
+    return FromPlatform(platform::file_set_size(m_file, size));
+}
 
-ResultCode FileIO::Flush() noexcept { return FromPlatform(platform::file_flush(m_file)); }
+ResultCode FileIO::Flush() noexcept {
+    return FromPlatform(platform::file_flush(m_file));
+}
 
 } // namespace detail
 

@@ -58,7 +58,8 @@ ResultCode MemoryIO::Write(const void* buffer, std::uint32_t count, std::uint32_
 }
 
 ResultCode MemoryIO::Seek(std::uint32_t origin, std::int64_t offset, std::uint64_t* position) noexcept {
-    const std::uint64_t base = origin == seek_current ? m_position : (origin == seek_end ? m_content.size() : 0);
+    const std::uint64_t base =
+        origin == seek_current ? m_position : (origin == seek_end ? m_content.size() : 0);
     constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     std::uint64_t next = 0;
     if (offset >= 0) {

@@ -16,7 +16,8 @@ bool RefusesNumber(std::uint32_t type) {
         return true;
     if (type >= vt::datetime && type <= vt::typed_object)
         return true;
-    if (type == vt::by_pointer || type == vt::by_pointer + vt::null || type == vt::by_pointer + vt::byte_vector)
+    if (type == vt::by_pointer || type == vt::by_pointer + vt::null ||
+        type == vt::by_pointer + vt::byte_vector)
         return true;
     return type >= vt::by_pointer + vt::datetime && type <= vt::by_pointer + vt::typed_object;
 }
@@ -173,11 +174,11 @@ void variant_t::set_null() noexcept {
     m_type = vt::null;
 }
 
-#define ORU_VARIANT_SETTER(name, field, code, type_)                                                           \
-    void variant_t::name(type_ value) noexcept {                                                               \
-        clear();                                                                                               \
-        m_value.field = value;                                                                                 \
-        m_type = code;                                                                                         \
+#define ORU_VARIANT_SETTER(name, field, code, type_)                                                         \
+    void variant_t::name(type_ value) noexcept {                                                             \
+        clear();                                                                                             \
+        m_value.field = value;                                                                               \
+        m_type = code;                                                                                       \
     }
 ORU_VARIANT_SETTER(set_bool, b, vt::boolean, bool)
 ORU_VARIANT_SETTER(set_int8, i8, vt::int8, std::int8_t)
@@ -263,7 +264,8 @@ void variant_t::to_number(Result& out, FromDouble from_double) const {
 }
 
 void variant_t::to_uint32(std::uint32_t& out) const {
-    to_number(out, [](double d) { return static_cast<std::uint32_t>(TruncateLikeProcessor<std::int64_t>(d)); });
+    to_number(out,
+              [](double d) { return static_cast<std::uint32_t>(TruncateLikeProcessor<std::int64_t>(d)); });
 }
 
 void variant_t::to_int32(std::int32_t& out) const {

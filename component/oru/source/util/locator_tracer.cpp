@@ -101,12 +101,12 @@ void LocatorTracer::WriteMemory(const char* header, std::size_t header_length, c
 oru::ResultCode LocatorTracer::SetTracerSettings(const TracerSettings* settings, oru::ITracer* own) noexcept {
     if (!settings)
         return oru::codes::no_error;
-    // The channel's level interface is looked up before the section is taken: building the channel
-    // service may trace, from another thread too.
-    oru::objptr_t<oru::IMemoryTraceLevel> memory_level;
-    oru::GetInterface(m_locator, 0, memory_level);
     {
         oru::detail::CriticalSectionLock lock(m_section);
+        // Looked up inside the section, as a commit looks up the channel: the channel service is then
+        // always built with the section held first, and its own lines re-enter it on the same thread.
+        oru::objptr_t<oru::IMemoryTraceLevel> memory_level;
+        oru::GetInterface(m_locator, 0, memory_level);
         m_output_level.store(settings->level, std::memory_order_relaxed);
         if (memory_level) {
             const std::uint32_t value = settings->use_memory_level ? settings->memory_level : settings->level;

@@ -4,6 +4,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 namespace oru::json {
 
@@ -13,7 +14,9 @@ const char white_space[] = " \r\n\t";
 const char token_stop[] = " \r\n\t{}[],\"";
 const char string_stop[] = "\"\\";
 
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -270,7 +273,13 @@ ResultCode ParseValue(Input& input, Node** slot, std::uint32_t depth) {
 
 namespace {
 
-ResultCode SinkResult(const Sink& sink) { return sink.Ok() ? codes::no_error : codes::out_of_memory; }
+void PutText(Sink& sink, std::string_view text) {
+    sink.PutRange(text.data(), text.data() + text.size());
+}
+
+ResultCode SinkResult(const Sink& sink) {
+    return sink.Ok() ? codes::no_error : codes::out_of_memory;
+}
 
 std::uint32_t MemberIndentation(std::uint32_t b, const WriteOptions& options) {
     return options.second >= 0 ? b + static_cast<std::uint32_t>(options.second) : b;
@@ -320,7 +329,7 @@ void PutQuoted(Sink& sink, const string_t& text) {
 ResultCode WriteChild(const Node* child, Sink& sink, bool new_line, std::uint32_t indentation,
                       const WriteOptions& options) {
     if (!child) {
-        sink.PutRange("null", "null" + 4);
+        PutText(sink, "null");
         return codes::no_error;
     }
     return child->Write(sink, new_line, indentation, options);
@@ -398,10 +407,11 @@ ResultCode ObjectNode::Write(Sink& sink, bool new_line, std::uint32_t b, const W
             sink.PutRepeated(' ', m);
         PutQuoted(sink, member.name);
         if (options.arrow)
-            e ? sink.PutRange(" => ", " => " + 4) : sink.PutRange("=>", "=>" + 2);
+            PutText(sink, e ? " => " : "=>");
         else
-            e ? sink.PutRange(": ", ": " + 2) : sink.Put(':');
-        if (const ResultCode code = WriteChild(member.child, sink, !first_member, nested, options); Failed(code))
+            PutText(sink, e ? ": " : ":");
+        if (const ResultCode code = WriteChild(member.child, sink, !first_member, nested, options);
+            Failed(code))
             return code;
         first_member = false;
     }

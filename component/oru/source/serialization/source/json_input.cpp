@@ -8,9 +8,13 @@ namespace oru::json {
 
 namespace {
 
-bool InSet(char c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
+bool InSet(char c, const char* set) {
+    return c != 0 && std::strchr(set, c) != nullptr;
+}
 
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+}
 
 } // namespace
 

@@ -23,7 +23,9 @@ ResultCode ParseIndex(std::string_view name, std::uint64_t& index) {
     return codes::no_error;
 }
 
-bool OfKind(const Node* child, ChildKind kind) { return IsValue(child) == (kind == ChildKind::values); }
+bool OfKind(const Node* child, ChildKind kind) {
+    return IsValue(child) == (kind == ChildKind::values);
+}
 
 // The index as at least 4 zero-filled digits.
 void FormatIndex(std::uint32_t index, string_t& out) {
@@ -60,13 +62,19 @@ std::uint32_t CountOfKind(const List& list, ChildKind kind, ChildOf child_of) {
 
 // --- value node: no children -------------------------------------------------------------------
 
-ResultCode ValueNode::AddChild(std::string_view, Node**&) { return codes::not_supported; }
-ResultCode ValueNode::RemoveChild(std::string_view) { return codes::not_supported; }
+ResultCode ValueNode::AddChild(std::string_view, Node**&) {
+    return codes::not_supported;
+}
+ResultCode ValueNode::RemoveChild(std::string_view) {
+    return codes::not_supported;
+}
 ResultCode ValueNode::FindChild(std::string_view, Node**& slot) {
     slot = nullptr;
     return codes::not_supported;
 }
-ResultCode ValueNode::CountChildren(ChildKind, std::uint32_t&) { return codes::not_supported; }
+ResultCode ValueNode::CountChildren(ChildKind, std::uint32_t&) {
+    return codes::not_supported;
+}
 ResultCode ValueNode::NthChild(std::uint32_t, ChildKind, string_t&, std::string_view* name, Node*** slot) {
     const ResultCode cleared = ClearNth(name, slot);
     return Failed(cleared) ? cleared : codes::not_supported;
@@ -79,7 +87,9 @@ ArrayNode::~ArrayNode() {
         delete child;
 }
 
-Node** ArrayNode::Append() { return &m_elements.emplace_back(nullptr); }
+Node** ArrayNode::Append() {
+    return &m_elements.emplace_back(nullptr);
+}
 
 ResultCode ArrayNode::AddChild(std::string_view name, Node**& slot) {
     std::uint64_t index = 0;

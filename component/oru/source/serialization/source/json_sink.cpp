@@ -8,15 +8,11 @@
 namespace oru::json {
 
 std::uint32_t StringSink::PutRepeated(char c, std::uint32_t n) {
-    try {
-        if (std::uint64_t{m_out.size()} + n > 0xFFFFFFF0u)
-            throw std::length_error("oru::json::StringSink");
-        m_out.resize(m_out.size() + n, c);
+    const bool fits = std::uint64_t{m_out.size()} + n <= 0xFFFFFFF0u; // the string's size stays 32-bit
+    if (fits && m_out.resize_nothrow(m_out.size() + n, c) == codes::no_error)
         return n;
-    } catch (...) {
-        m_ok = false;
-        return 0;
-    }
+    m_ok = false;
+    return 0;
 }
 
 std::uint32_t StringSink::PutRange(const char* begin, const char* end) {

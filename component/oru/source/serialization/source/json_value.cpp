@@ -26,7 +26,9 @@ namespace vt = types::vt;
 
 const char datetime_source_path[] = "serialization/source/json_value";
 
-std::string_view View(const string_t& text) { return {text.data(), text.size()}; }
+std::string_view View(const string_t& text) {
+    return {text.data(), text.size()};
+}
 
 // Equal-length digit texts compared byte by byte.
 bool NotGreater(std::string_view text, std::string_view limit) {
@@ -178,8 +180,8 @@ private:
         spec.width = widths[i];
         if (fields[i] < 0)
             message.append(u'-');
-        format::AppendUnsigned(message, spec, static_cast<std::uint64_t>(fields[i] < 0 ? -fields[i] : fields[i]),
-                               10);
+        format::AppendUnsigned(message, spec,
+                               static_cast<std::uint64_t>(fields[i] < 0 ? -fields[i] : fields[i]), 10);
     }
     datetime::TimeSystemError e;
     e.SetCode(ResultFromWin32Error(error));
@@ -209,8 +211,8 @@ ResultCode ParseDateTime(std::string_view text, std::uint64_t& out) {
     Cursor in(text);
     std::int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micro = 0;
     const bool fields_ok = in.Number(year) && in.Take('-') && in.Number(month) && in.Take('-') &&
-                           in.Number(day) && (in.Take(' ') || in.Take('T')) && in.Number(hour) && in.Take(':') &&
-                           in.Number(minute) && in.Take(':') && in.Number(second);
+                           in.Number(day) && (in.Take(' ') || in.Take('T')) && in.Number(hour) &&
+                           in.Take(':') && in.Number(minute) && in.Take(':') && in.Number(second);
     if (!fields_ok || month == 0)
         return codes::unexpected;
     if (in.Take('.') && !in.Number(micro))

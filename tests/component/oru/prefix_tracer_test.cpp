@@ -1,0 +1,73 @@
+#include "rtl/prefix_tracer.h"
+
+#include "util/trace_line.h"
+
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using oru_test::RecordingTracer;
+
+TEST(PrefixTracer, EveryLineOfTheParentGetsThePrefixAndATab) {
+    RecordingTracer parent;
+    {
+        auto tracer = oru::trace::CreatePrefixTracer(&parent, "Xyz", 3);
+        oru::trace::TraceRecord record;
+        ASSERT_TRUE(record.Begin(tracer.get(), 300));
+        oru::trace::TraceLine line(record);
+        oru::trace::PutText(line, "text");
+        line.Commit();
+        EXPECT_EQ(parent.requests[0].size, 512u + 4);
+        void* raw = nullptr;
+        ASSERT_EQ(tracer->QueryInterface(oru::trace::IPrefixTracer::IID, &raw), 0);
+        auto* prefix = static_cast<oru::trace::IPrefixTracer*>(raw);
+        EXPECT_EQ(std::string(prefix->GetPrefix()->data()), "Xyz\t");
+        EXPECT_EQ(prefix->GetParent(), &parent);
+        prefix->Release();
+    }
+    ASSERT_EQ(parent.lines.size(), 1u);
+    EXPECT_EQ(parent.lines[0], "Xyz\ttext");
+    EXPECT_EQ(parent.refs, 1);
+}
+
+TEST(PrefixTracer, GrowthKeepsTheReservedBytesAndTheText) {
+    RecordingTracer parent;
+    auto tracer = oru::trace::CreatePrefixTracer(&parent, "P", 1);
+    oru::trace::TraceRecord record;
+    ASSERT_TRUE(record.Begin(tracer.get(), 300));
+    oru::trace::TraceLine line(record);
+    const std::string long_text(2000, 'a');
+    oru::trace::PutText(line, long_text.c_str());
+    line.Commit();
+    ASSERT_EQ(parent.lines.size(), 1u);
+    EXPECT_EQ(parent.lines[0], "P\t" + long_text);
+    EXPECT_EQ(parent.requests.back().level, 1000u); // a growth request
+}
+
+TEST(PrefixTracer, ParentAnswersPassThrough) {
+    RecordingTracer parent;
+    parent.threshold = 300;
+    auto tracer = oru::trace::CreatePrefixTracer(&parent, "P", 1);
+    char* record = nullptr;
+    EXPECT_EQ(tracer->CreateTraceRecord(301, &record, 512), oru::codes::not_matched);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(tracer->CreateTraceRecord(301, nullptr, 0), oru::codes::trace_level_prohibited);
+    EXPECT_EQ(tracer->CreateTraceRecord(300, nullptr, 0), oru::codes::trace_level_ok);
+    EXPECT_EQ(parent.requests.back().size, 0u); // a size of 0 stays 0
+}
+
+TEST(PrefixTracer, AnEmptyPrefixIsTheParentItself) {
+    RecordingTracer parent;
+    {
+        auto tracer = oru::trace::CreatePrefixTracer(&parent, "", 0);
+        EXPECT_EQ(tracer.get(), &parent);
+        EXPECT_EQ(parent.refs, 2);
+    }
+    EXPECT_EQ(parent.refs, 1);
+}
+
+} // namespace
