@@ -2,6 +2,7 @@
 #pragma once
 
 #include "orv_tools/storage_serializer.h"
+#include "rtl/string.h"
 
 namespace oru {
 struct IServiceLocator;
