@@ -1,0 +1,46 @@
+// The in-memory tree of an XML storage and its text form.
+//
+// An element is a storage node: its tag is the node name, its attributes are the node's values
+// (their text), its child elements the sub-nodes, all in document order. Character data, comments
+// and processing instructions carry nothing for a storage and are not kept.
+//
+// Names are narrow byte texts of any content; in the document a byte that may not stand in an XML
+// name (anything but ASCII letters, digits, '.', '-' and '_', and a digit, '.' or '-' at the start)
+// is written as "_xHH_" with two upper-case hexadecimal digits, and so is a '_' that is followed by
+// 'x'. Reading reverses that, so names such as "component" and "clsid" appear as they are and
+// "0x1f" is written "_x30_x1f".
+#pragma once
+
+#include "rtl/result_code.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tl_service::xml {
+
+struct Element {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes; // name, text (UTF-8)
+    std::vector<std::shared_ptr<Element>> children;
+};
+
+// The document element of `text`: 0x80000310 "Syntax error" for text that is not well-formed XML or
+// has no element.
+oru::ResultCode Parse(const QByteArray& text, std::shared_ptr<Element>& root);
+
+// The document as UTF-8 XML with a declaration, indented.
+QByteArray Write(const Element& root);
+
+QString EncodeName(const std::string& name);
+std::string DecodeName(const QString& name);
+
+// True when the UTF-8 text can stand as an attribute value: valid UTF-8 holding only characters that
+// XML 1.0 allows.
+bool IsValidText(const std::string& text);
+
+} // namespace tl_service::xml
