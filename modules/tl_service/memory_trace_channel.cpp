@@ -1,7 +1,7 @@
 #include "memory_trace_channel.h"
 
 #include "base_service_factories.h"
-#include "service_factory.h"
+#include "class_factory.h"
 
 namespace tl_service {
 
@@ -14,7 +14,8 @@ bool ValidRange(const char* begin, const char* end) {
 } // namespace
 
 oru::ResultCode MemoryTraceChannel::WriteLine(const oru::MemoryTraceLine* line) {
-    if (!line || !ValidRange(line->text_begin, line->text_end) || !ValidRange(line->header_begin, line->header_end))
+    if (!line || !ValidRange(line->text_begin, line->text_end) ||
+        !ValidRange(line->header_begin, line->header_end))
         return oru::codes::invalid_argument;
     try {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -46,8 +47,8 @@ oru::ResultCode MemoryTraceChannel::SetLevel(std::uint32_t level) {
     return oru::codes::no_error;
 }
 
-oru::ResultCode MakeMemoryTraceChannelFactory(oru::IServiceLocator*, oru::IObjectFactory** out) {
-    return ServiceFactory<MemoryTraceChannel>::Make(out);
+oru::ResultCode MakeMemoryTraceChannelFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
+    return MakeClassFactory<MemoryTraceChannel>(locator, out);
 }
 
 } // namespace tl_service

@@ -3,8 +3,8 @@
 // answers 0x80000043 "Not implemented".
 #pragma once
 
-#include "rtl/object_impl.h"
 #include "rtl/object.h"
+#include "rtl/object_impl.h"
 
 namespace tl_service {
 

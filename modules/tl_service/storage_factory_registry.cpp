@@ -1,7 +1,7 @@
 #include "storage_factory_registry.h"
 
 #include "base_service_factories.h"
-#include "service_factory.h"
+#include "class_factory.h"
 
 namespace tl_service {
 
@@ -20,8 +20,8 @@ oru::ResultCode StorageFactoryRegistry::RegisterProvider(oru::IObject* provider)
     return oru::codes::no_error;
 }
 
-oru::ResultCode MakeStorageFactoryRegistryFactory(oru::IServiceLocator*, oru::IObjectFactory** out) {
-    return ServiceFactory<StorageFactoryRegistry>::Make(out);
+oru::ResultCode MakeStorageFactoryRegistryFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
+    return MakeClassFactory<StorageFactoryRegistry>(locator, out);
 }
 
 } // namespace tl_service

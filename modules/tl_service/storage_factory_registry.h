@@ -4,8 +4,8 @@
 // provider interface answer 0x80000043 "Not implemented".
 #pragma once
 
-#include "rtl/object_impl.h"
 #include "not_implemented_interface.h"
+#include "rtl/object_impl.h"
 
 #include "rtl/objptr.h"
 #include "rtl/provider_registration.h"

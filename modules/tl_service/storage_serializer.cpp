@@ -1,7 +1,7 @@
 #include "storage_serializer.h"
 
 #include "base_service_factories.h"
-#include "service_factory.h"
+#include "class_factory.h"
 
 #include "rtl/objptr.h"
 #include "rtl/storage.h"
@@ -141,8 +141,9 @@ public:
         if (!ValidMeta(meta))
             return Fail(oru::codes::invalid_argument, meta, nullptr, index);
         for (const oru::SerFieldInfo* field = meta->fields; !oru::IsFieldsEnd(*field); ++field) {
-            const ResultCode rc = IsVectorField(*field) ? ReadVector(node, *field, record + field->offset, meta)
-                                                        : ReadScalar(node, *field, record + field->offset);
+            const ResultCode rc = IsVectorField(*field)
+                                      ? ReadVector(node, *field, record + field->offset, meta)
+                                      : ReadScalar(node, *field, record + field->offset);
             if (oru::Failed(rc))
                 return m_failed ? rc : Fail(rc, meta, field->name, index);
         }
@@ -175,7 +176,8 @@ private:
         return Store(field, value, place);
     }
 
-    static ResultCode Store(const oru::SerFieldInfo& field, oru::types::variant_t& value, unsigned char* place) {
+    static ResultCode Store(const oru::SerFieldInfo& field, oru::types::variant_t& value,
+                            unsigned char* place) {
         try {
             switch (VariantTypeOf(field)) {
             case vt::uint32: {
@@ -280,7 +282,8 @@ oru::ResultCode StorageSerializer::DeserializeObject(oru::IStorage*, oru::SerObj
     return oru::codes::not_implemented;
 }
 
-oru::ResultCode StorageSerializer::Deserialize(oru::IStorage* node, void* record, const oru::StructMetaInfo* meta) {
+oru::ResultCode StorageSerializer::Deserialize(oru::IStorage* node, void* record,
+                                               const oru::StructMetaInfo* meta) {
     if (!node || !record || !meta)
         return oru::codes::invalid_argument;
     try {
@@ -291,7 +294,8 @@ oru::ResultCode StorageSerializer::Deserialize(oru::IStorage* node, void* record
     }
 }
 
-oru::ResultCode StorageSerializer::Serialize(oru::IStorage*, const oru::SerObjectRef*, std::uint32_t, oru::IObject**) {
+oru::ResultCode StorageSerializer::Serialize(oru::IStorage*, const oru::SerObjectRef*, std::uint32_t,
+                                             oru::IObject**) {
     return oru::codes::not_implemented;
 }
 
@@ -303,17 +307,19 @@ oru::ResultCode StorageSerializer::Deserialize(oru::IStorage* node, const oru::S
         return oru::codes::invalid_argument;
     try {
         Reader reader((mode & oru::ser_mode::keep_missing) != 0);
-        const ResultCode rc = reader.ReadRecord(node, static_cast<unsigned char*>(target->object), target->meta, -1);
+        const ResultCode rc =
+            reader.ReadRecord(node, static_cast<unsigned char*>(target->object), target->meta, -1);
         if (oru::Failed(rc) && reader.failed() && error && (mode & oru::ser_mode::error_info))
-            *error = oru::Object<SerializationErrorInfo>::New(nullptr, reader.object_name(), reader.field_name(),
-                                                              reader.index());
+            *error = oru::Object<SerializationErrorInfo>::New(nullptr, reader.object_name(),
+                                                              reader.field_name(), reader.index());
         return rc;
     } catch (...) {
         return oru::CurrentExceptionToResult();
     }
 }
 
-SerializationErrorInfo::SerializationErrorInfo(std::string object_name, std::string field_name, std::int32_t index)
+SerializationErrorInfo::SerializationErrorInfo(std::string object_name, std::string field_name,
+                                               std::int32_t index)
     : m_object_name(std::move(object_name))
     , m_field_name(std::move(field_name))
     , m_index(index) {}
@@ -327,8 +333,8 @@ oru::ResultCode SerializationErrorInfo::GetErrorInfo(oru::SerializationErrorReco
     return oru::codes::no_error;
 }
 
-oru::ResultCode MakeStorageSerializerFactory(oru::IServiceLocator*, oru::IObjectFactory** out) {
-    return ServiceFactory<StorageSerializer>::Make(out);
+oru::ResultCode MakeStorageSerializerFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
+    return MakeClassFactory<StorageSerializer>(locator, out);
 }
 
 } // namespace tl_service

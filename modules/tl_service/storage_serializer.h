@@ -3,8 +3,8 @@
 // mapping is described in orv_tools/storage_serializer.h.
 #pragma once
 
-#include "rtl/object_impl.h"
 #include "orv_tools/storage_serializer.h"
+#include "rtl/object_impl.h"
 
 #include <string>
 
@@ -15,7 +15,8 @@ public:
     using interfaces = oru::interface_list<oru::IStorageSerializer, oru::IStorageSerializer2>;
 
     oru::ResultCode SerializeObject(oru::IStorage* node, const oru::SerObjectRef* source) override;
-    oru::ResultCode Serialize(oru::IStorage* node, const void* record, const oru::StructMetaInfo* meta) override;
+    oru::ResultCode Serialize(oru::IStorage* node, const void* record,
+                              const oru::StructMetaInfo* meta) override;
     oru::ResultCode DeserializeObject(oru::IStorage* node, oru::SerObjectRef* target) override;
     oru::ResultCode Deserialize(oru::IStorage* node, void* record, const oru::StructMetaInfo* meta) override;
 

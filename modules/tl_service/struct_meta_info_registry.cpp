@@ -1,7 +1,7 @@
 #include "struct_meta_info_registry.h"
 
 #include "base_service_factories.h"
-#include "service_factory.h"
+#include "class_factory.h"
 
 #include <mutex>
 
@@ -11,11 +11,13 @@ oru::ResultCode StructMetaInfoRegistry::GetStructCount(std::uint32_t*) {
     return oru::codes::not_implemented;
 }
 
-oru::ResultCode StructMetaInfoRegistry::GetStructMetaInfo(std::uint32_t struct_id, const oru::StructMetaInfo** meta) {
+oru::ResultCode StructMetaInfoRegistry::GetStructMetaInfo(std::uint32_t struct_id,
+                                                          const oru::StructMetaInfo** meta) {
     return FindStructMetaInfo(struct_id, meta);
 }
 
-oru::ResultCode StructMetaInfoRegistry::FindStructMetaInfo(std::uint32_t struct_id, const oru::StructMetaInfo** meta) {
+oru::ResultCode StructMetaInfoRegistry::FindStructMetaInfo(std::uint32_t struct_id,
+                                                           const oru::StructMetaInfo** meta) {
     if (!meta)
         return oru::codes::invalid_argument;
     try {
@@ -54,8 +56,8 @@ oru::ResultCode StructMetaInfoRegistry::RegisterProvider(oru::IObject* provider)
     return oru::codes::no_error;
 }
 
-oru::ResultCode MakeStructMetaInfoRegistryFactory(oru::IServiceLocator*, oru::IObjectFactory** out) {
-    return ServiceFactory<StructMetaInfoRegistry>::Make(out);
+oru::ResultCode MakeStructMetaInfoRegistryFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
+    return MakeClassFactory<StructMetaInfoRegistry>(locator, out);
 }
 
 } // namespace tl_service

@@ -1,7 +1,7 @@
 #include "thread_manager.h"
 
 #include "base_service_factories.h"
-#include "service_factory.h"
+#include "class_factory.h"
 
 namespace tl_service {
 
@@ -16,8 +16,8 @@ oru::ResultCode ThreadManager::Construct(const oru::ThreadManagerSettings* setti
     return oru::codes::no_error;
 }
 
-oru::ResultCode MakeThreadManagerFactory(oru::IServiceLocator*, oru::IObjectFactory** out) {
-    return ServiceFactory<ThreadManager>::Make(out);
+oru::ResultCode MakeThreadManagerFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
+    return MakeClassFactory<ThreadManager>(locator, out);
 }
 
 } // namespace tl_service

@@ -4,8 +4,8 @@
 // 0x80000043 "Not implemented".
 #pragma once
 
-#include "rtl/object_impl.h"
 #include "not_implemented_interface.h"
+#include "rtl/object_impl.h"
 
 #include "services/thread_manager_construct.h"
 
@@ -18,8 +18,9 @@ class ThreadManager : public NotImplementedInterface<0x7e948c48>,
                       public NotImplementedInterface<0x58fa01bf>,
                       public oru::IThreadManagerConstruct {
 public:
-    using interfaces = oru::interface_list<NotImplementedInterface<0x7e948c48>, NotImplementedInterface<0xfe5341d4>,
-                                           NotImplementedInterface<0x58fa01bf>, oru::IThreadManagerConstruct>;
+    using interfaces =
+        oru::interface_list<NotImplementedInterface<0x7e948c48>, NotImplementedInterface<0xfe5341d4>,
+                            NotImplementedInterface<0x58fa01bf>, oru::IThreadManagerConstruct>;
 
     // Keeps the settings; a second construction answers 0x80000067 "Already done" and changes nothing.
     oru::ResultCode Construct(const oru::ThreadManagerSettings* settings) override;

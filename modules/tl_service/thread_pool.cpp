@@ -1,7 +1,7 @@
 #include "thread_pool.h"
 
 #include "base_service_factories.h"
-#include "service_factory.h"
+#include "class_factory.h"
 
 #include <chrono>
 
@@ -62,7 +62,8 @@ void ThreadPool::Run() {
             break;
         ++m_idle;
         const auto idle_time = std::chrono::milliseconds(m_params.word8);
-        const bool woken = m_wake.wait_for(lock, idle_time, [this] { return m_stopping || !m_queue.empty(); });
+        const bool woken =
+            m_wake.wait_for(lock, idle_time, [this] { return m_stopping || !m_queue.empty(); });
         --m_idle;
         if (!woken && m_running > m_params.word1)
             break;
@@ -98,8 +99,8 @@ oru::ResultCode ThreadPool::Shutdown() {
     return oru::codes::no_error;
 }
 
-oru::ResultCode MakeThreadPoolFactory(oru::IServiceLocator*, oru::IObjectFactory** out) {
-    return ServiceFactory<ThreadPool>::Make(out);
+oru::ResultCode MakeThreadPoolFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
+    return MakeClassFactory<ThreadPool>(locator, out);
 }
 
 } // namespace tl_service

@@ -1,7 +1,7 @@
 #include "values_free_storage_adapter.h"
 
 #include "base_service_factories.h"
-#include "service_factory.h"
+#include "class_factory.h"
 
 #include "rtl/object_impl.h"
 
@@ -72,7 +72,8 @@ oru::ResultCode ValuesFreeStorageAdapter::GetValueName(std::uint32_t n, char* bu
     return m_storage->GetValueName(n, buffer, size);
 }
 
-oru::ResultCode ValuesFreeStorageAdapter::SetValue(const char*, const oru::types::variant_t&, oru::IValueConverter*) {
+oru::ResultCode ValuesFreeStorageAdapter::SetValue(const char*, const oru::types::variant_t&,
+                                                   oru::IValueConverter*) {
     return oru::codes::access_denied;
 }
 
@@ -95,8 +96,9 @@ oru::ResultCode ValuesFreeStorageAdapterFactory::CreateValuesFreeStorageAdapter(
     return ValuesFreeStorageAdapter::Create(storage, adapter);
 }
 
-oru::ResultCode MakeValuesFreeStorageAdapterFactory(oru::IServiceLocator*, oru::IObjectFactory** out) {
-    return ServiceFactory<ValuesFreeStorageAdapterFactory>::Make(out);
+oru::ResultCode MakeValuesFreeStorageAdapterFactory(oru::IServiceLocator* locator,
+                                                    oru::IObjectFactory** out) {
+    return MakeClassFactory<ValuesFreeStorageAdapterFactory>(locator, out);
 }
 
 } // namespace tl_service

@@ -8,8 +8,8 @@
 // denied", so that a deserialization can never alter the document it reads.
 #pragma once
 
-#include "rtl/object_impl.h"
 #include "orv_tools/values_free_storage_adapter.h"
+#include "rtl/object_impl.h"
 #include "rtl/objptr.h"
 #include "rtl/storage.h"
 
@@ -34,7 +34,8 @@ public:
                              oru::IValueConverter* converter) override;
     oru::ResultCode GetValueByIndex(std::uint32_t n, oru::types::variant_t& value,
                                     oru::IValueConverter* converter) override;
-    oru::ResultCode GetValue(const char* name, oru::types::variant_t& value, oru::IValueConverter* converter) override;
+    oru::ResultCode GetValue(const char* name, oru::types::variant_t& value,
+                             oru::IValueConverter* converter) override;
     oru::ResultCode Flush() override;
 
     // An adapter over `storage` into `*out` (0x80000046 for null arguments).
@@ -45,7 +46,8 @@ protected:
 
 private:
     // Wraps a node the wrapped storage handed out (its reference is taken over).
-    static oru::ResultCode Wrap(oru::ResultCode rc, oru::objptr_t<oru::IStorage>& inner, oru::IStorage** node) noexcept;
+    static oru::ResultCode Wrap(oru::ResultCode rc, oru::objptr_t<oru::IStorage>& inner,
+                                oru::IStorage** node) noexcept;
 
     oru::objptr_t<oru::IStorage> m_storage;
 };

@@ -29,7 +29,9 @@ class MapLocator : public oru::IServiceLocator {
 public:
     std::int32_t AddRef() override { return ++refs; }
     std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override { return oru::codes::interface_not_supported; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
     oru::ResultCode GetInterface(oru::iid_t iid, std::uint32_t, void** out) override {
         auto it = services.find(iid);
         if (it == services.end())

@@ -67,7 +67,8 @@ TEST(GetStructMetaInfo, TheProviderAnswersWhenTheRegistryIsMissingOrDoesNotKnowT
         if (with_registry)
             locator.Add(oru::IStructMetaInfoRegistry::IID, &registry);
         locator.Add(oru::IStructMetaInfoProvider::IID, &provider);
-        EXPECT_EQ(oru::GetStructMetaInfo(&locator, updater::update_info_struct_id), &updater::update_info_meta_info);
+        EXPECT_EQ(oru::GetStructMetaInfo(&locator, updater::update_info_struct_id),
+                  &updater::update_info_meta_info);
         EXPECT_EQ(registry.calls, with_registry ? 1 : 0);
         EXPECT_EQ(registry.refs, 1);
         EXPECT_EQ(provider.refs, 1);
@@ -99,7 +100,9 @@ TEST(GetStructMetaInfo, AnUnknownIdRaisesWithTheProvidersCode) {
     } catch (const oru::InvalidResultException& e) {
         EXPECT_EQ(e.Line(), 43);
         EXPECT_EQ(e.Code(), oru::codes::meta_information_not_found);
-        EXPECT_EQ(DescriptionOf(e).rfind("This structure is not registered at meta info provider: 0x80000076", 0), 0u);
+        EXPECT_EQ(
+            DescriptionOf(e).rfind("This structure is not registered at meta info provider: 0x80000076", 0),
+            0u);
     }
     EXPECT_EQ(provider.refs, 1);
 }

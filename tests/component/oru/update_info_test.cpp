@@ -66,28 +66,30 @@ TEST(UpdateInfoMetaInfo, DescribesFileInfoFieldsInOrder) {
     EXPECT_EQ(meta.size, sizeof(FileInfo));
     EXPECT_EQ(updater::file_info_meta_info_ptr, &meta);
     const std::uint32_t s = oru::ser::type_wstring, u = oru::ser::type_uint32, t = oru::ser::type_datetime;
-    ExpectFields(meta, {
-                           {"filename", s, 0, offsetof(FileInfo, filename), sizeof(oru::wstring_t)},
-                           {"path", s, 0, offsetof(FileInfo, path), sizeof(oru::wstring_t)},
-                           {"status", u, 0, offsetof(FileInfo, status), 4},
-                           {"apply_reaction", s, 0, offsetof(FileInfo, apply_reaction), sizeof(oru::wstring_t)},
-                           {"apply_period", t, 0, offsetof(FileInfo, apply_period), 8},
-                           {"file_type", u, 0, offsetof(FileInfo, file_type), 4},
-                           {"fix_name", s, 0, offsetof(FileInfo, fix_name), sizeof(oru::wstring_t)},
-                       });
+    ExpectFields(meta,
+                 {
+                     {"filename", s, 0, offsetof(FileInfo, filename), sizeof(oru::wstring_t)},
+                     {"path", s, 0, offsetof(FileInfo, path), sizeof(oru::wstring_t)},
+                     {"status", u, 0, offsetof(FileInfo, status), 4},
+                     {"apply_reaction", s, 0, offsetof(FileInfo, apply_reaction), sizeof(oru::wstring_t)},
+                     {"apply_period", t, 0, offsetof(FileInfo, apply_period), 8},
+                     {"file_type", u, 0, offsetof(FileInfo, file_type), 4},
+                     {"fix_name", s, 0, offsetof(FileInfo, fix_name), sizeof(oru::wstring_t)},
+                 });
 }
 
 TEST(UpdateInfoMetaInfo, DescribesUpdateInfoWithItsFileVector) {
     const oru::StructMetaInfo& meta = updater::update_info_meta_info;
     EXPECT_STREQ(meta.name, "UpdateInfo");
     EXPECT_EQ(meta.size, sizeof(UpdateInfo));
-    ExpectFields(meta, {
-                           {"files", 0x224bc44f, 0x12000, offsetof(UpdateInfo, files),
-                            sizeof(oru::types::vector_t<FileInfo>)},
-                           {"component", oru::ser::type_wstring, 0, offsetof(UpdateInfo, component),
-                            sizeof(oru::wstring_t)},
-                           {"release_date", oru::ser::type_datetime, 0, offsetof(UpdateInfo, release_date), 8},
-                       });
+    ExpectFields(
+        meta,
+        {
+            {"files", 0x224bc44f, 0x12000, offsetof(UpdateInfo, files),
+             sizeof(oru::types::vector_t<FileInfo>)},
+            {"component", oru::ser::type_wstring, 0, offsetof(UpdateInfo, component), sizeof(oru::wstring_t)},
+            {"release_date", oru::ser::type_datetime, 0, offsetof(UpdateInfo, release_date), 8},
+        });
     EXPECT_EQ(meta.fields[0].vector, &updater::file_info_vector_helper);
 }
 

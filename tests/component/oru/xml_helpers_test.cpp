@@ -29,9 +29,13 @@ public:
     oru::ResultCode OpenNode(const char*, oru::IStorage**) override { return oru::codes::not_found; }
     oru::ResultCode GetName(char*, std::uint32_t*) override { return oru::codes::not_implemented; }
     oru::ResultCode CountNodes(std::uint32_t* n) override { return *n = 0, 0; }
-    oru::ResultCode GetNodeName(std::uint32_t, char*, std::uint32_t*) override { return oru::codes::not_found; }
+    oru::ResultCode GetNodeName(std::uint32_t, char*, std::uint32_t*) override {
+        return oru::codes::not_found;
+    }
     oru::ResultCode CountValues(std::uint32_t* n) override { return *n = 0, 0; }
-    oru::ResultCode GetValueName(std::uint32_t, char*, std::uint32_t*) override { return oru::codes::not_found; }
+    oru::ResultCode GetValueName(std::uint32_t, char*, std::uint32_t*) override {
+        return oru::codes::not_found;
+    }
     oru::ResultCode SetValue(const char*, const oru::types::variant_t&, oru::IValueConverter*) override {
         return oru::codes::not_implemented;
     }
@@ -46,7 +50,9 @@ public:
 
 class FakeXmlFactory : public StackObject<oru::IXmlStorageFactory2> {
 public:
-    oru::ResultCode CreateStorage(const char*, oru::IStorage**) override { return oru::codes::not_implemented; }
+    oru::ResultCode CreateStorage(const char*, oru::IStorage**) override {
+        return oru::codes::not_implemented;
+    }
     oru::ResultCode CreateStorageFromIO(oru::IIO* stream, std::uint32_t flags, oru::IStorage** out) override {
         seen_stream = stream;
         seen_flags = flags;
@@ -88,7 +94,8 @@ public:
 
 class FakeSerializer : public StackObject<oru::IStorageSerializer2> {
 public:
-    oru::ResultCode Serialize(oru::IStorage*, const oru::SerObjectRef*, std::uint32_t, oru::IObject**) override {
+    oru::ResultCode Serialize(oru::IStorage*, const oru::SerObjectRef*, std::uint32_t,
+                              oru::IObject**) override {
         return oru::codes::not_implemented;
     }
     oru::ResultCode Deserialize(oru::IStorage* node, const oru::SerObjectRef* target, std::uint32_t mode,
@@ -168,17 +175,23 @@ TEST(ReadXmlObject, EachMissingStepRaisesItsText) {
         void (*arrange)(Services&);
         Failure expected;
     } cases[] = {
-        {"no adapter factory", [](Services& s) { s.locator.services.erase(oru::IValuesFreeStorageAdapterFactory::IID); },
+        {"no adapter factory",
+         [](Services& s) { s.locator.services.erase(oru::IValuesFreeStorageAdapterFactory::IID); },
          {"orv_tools/xml_helpers", 60, gone, "Can not get IValuesFreeStorageAdapterFactory"}},
-        {"no XML factory", [](Services& s) { s.locator.services.erase(oru::IXmlStorageFactory2::IID); },
+        {"no XML factory",
+         [](Services& s) { s.locator.services.erase(oru::IXmlStorageFactory2::IID); },
          {"orv_tools/xml_helpers", 50, gone, "Failed to get oru::IXmlStorageFactory2"}},
-        {"XML refused", [](Services& s) { s.xml.answer = oru::codes::access_denied; },
+        {"XML refused",
+         [](Services& s) { s.xml.answer = oru::codes::access_denied; },
          {"orv_tools/xml_helpers", 51, refused, "CreateXmlStorageFromIO"}},
-        {"adapter refused", [](Services& s) { s.adapters.answer = oru::codes::access_denied; },
+        {"adapter refused",
+         [](Services& s) { s.adapters.answer = oru::codes::access_denied; },
          {"orv_tools/xml_helpers", 65, refused, "Can not CreateValuesFreeStorageAdapter"}},
-        {"no serializer", [](Services& s) { s.locator.services.erase(oru::IStorageSerializer2::IID); },
+        {"no serializer",
+         [](Services& s) { s.locator.services.erase(oru::IStorageSerializer2::IID); },
          {"orv_tools/storage_serialize_helpers", 72, gone, "Failed to get oru::IStorageSerializer2"}},
-        {"serializer without detail", [](Services& s) { s.serializer.answer = oru::codes::invalid_type; },
+        {"serializer without detail",
+         [](Services& s) { s.serializer.answer = oru::codes::invalid_type; },
          {"orv_tools/storage_serialize_helpers", 77, oru::codes::invalid_type, "Deserialize"}},
         {"detail outside a vector",
          [](Services& s) {
@@ -195,7 +208,8 @@ TEST(ReadXmlObject, EachMissingStepRaisesItsText) {
          },
          {"orv_tools/storage_serialize_helpers", 77, oru::codes::invalid_type,
           "Deserialize, Object name: FileInfo, Field name: status, Index: 2"}},
-        {"a positive result is a failure too", [](Services& s) { s.serializer.answer = 1; },
+        {"a positive result is a failure too",
+         [](Services& s) { s.serializer.answer = 1; },
          {"orv_tools/storage_serialize_helpers", 77, 1, "Deserialize"}},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,8 @@ constexpr const char* xml_helpers_source = "orv_tools/xml_helpers";
 // An XML storage over `stream` from oru::IXmlStorageFactory2 (mode 1) into `out`. Raises
 // oru::SystemException "Failed to get oru::IXmlStorageFactory2" (line 50) or
 // "CreateXmlStorageFromIO" (line 51) with the failing code.
-void CreateXmlStorageFromIO(oru::IServiceLocator* locator, oru::IIO* stream, oru::objptr_t<oru::IStorage>& out);
+void CreateXmlStorageFromIO(oru::IServiceLocator* locator, oru::IIO* stream,
+                            oru::objptr_t<oru::IStorage>& out);
 
 // Fills `target` from the XML text of `stream`. Raises oru::SystemException: "Can not get
 // IValuesFreeStorageAdapterFactory" (line 60), the failures of CreateXmlStorageFromIO, "Can not

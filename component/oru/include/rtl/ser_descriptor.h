@@ -210,22 +210,24 @@ public:
     ResultCode Resize(void*, std::uint32_t) const noexcept override { return codes::not_supported; }
     ResultCode Size(const void*, std::uint32_t*) const noexcept override { return codes::not_supported; }
     ResultCode At(void*, std::uint32_t, void**) const noexcept override { return codes::not_supported; }
-    ResultCode ElementMetaInfo(const StructMetaInfo**) const noexcept override { return codes::not_supported; }
+    ResultCode ElementMetaInfo(const StructMetaInfo**) const noexcept override {
+        return codes::not_supported;
+    }
     ResultCode ElementSize(std::uint32_t*) const noexcept override { return codes::not_supported; }
 };
 
 // A field entry for member `member` of record `Record`, with its type code, name and flags.
-#define ORU_SER_FIELD(Record, member, type, name, flags)                                                    \
-    ::oru::SerFieldInfo {                                                                                   \
-        (type), (name), (flags), static_cast<std::uint32_t>(offsetof(Record, member)),                     \
-            static_cast<std::uint32_t>(sizeof(Record::member)), 0, 0, nullptr, 0                            \
+#define ORU_SER_FIELD(Record, member, type, name, flags)                                                     \
+    ::oru::SerFieldInfo {                                                                                    \
+        (type), (name), (flags), static_cast<std::uint32_t>(offsetof(Record, member)),                       \
+            static_cast<std::uint32_t>(sizeof(Record::member)), 0, 0, nullptr, 0                             \
     }
 // The same for a vector member, with its vector descriptor.
-#define ORU_SER_VECTOR_FIELD(Record, member, element_struct_id, name, helper)                               \
-    ::oru::SerFieldInfo {                                                                                   \
-        (element_struct_id), (name), ::oru::ser::flag_struct_vector,                                        \
-            static_cast<std::uint32_t>(offsetof(Record, member)),                                           \
-            static_cast<std::uint32_t>(sizeof(Record::member)), 0, 0, (helper), 0                           \
+#define ORU_SER_VECTOR_FIELD(Record, member, element_struct_id, name, helper)                                \
+    ::oru::SerFieldInfo {                                                                                    \
+        (element_struct_id), (name), ::oru::ser::flag_struct_vector,                                         \
+            static_cast<std::uint32_t>(offsetof(Record, member)),                                            \
+            static_cast<std::uint32_t>(sizeof(Record::member)), 0, 0, (helper), 0                            \
     }
 
 } // namespace oru

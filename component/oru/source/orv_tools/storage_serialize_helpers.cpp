@@ -13,7 +13,8 @@ namespace {
 // convert.
 void AppendNarrow(oru::wstring_t& message, const char16_t* label, const char* text) {
     oru::wstring_t wide;
-    const oru::ResultCode rc = oru::MultibyteToWide(text ? text : "", text ? std::char_traits<char>::length(text) : 0, wide);
+    const oru::ResultCode rc =
+        oru::MultibyteToWide(text ? text : "", text ? std::char_traits<char>::length(text) : 0, wide);
     if (oru::Failed(rc))
         throw oru::ResultCodeException(storage_serialize_helpers_source, 0, rc);
     message.append(label);
@@ -53,7 +54,8 @@ void Deserialize(oru::IServiceLocator* locator, oru::IStorage* storage, const or
     oru::objptr_t<oru::IStorageSerializer2> serializer;
     const oru::ResultCode rc = oru::GetInterface(locator, 0, serializer);
     if (oru::Failed(rc))
-        oru::ThrowSystemException(storage_serialize_helpers_source, 72, rc, u"Failed to get oru::IStorageSerializer2");
+        oru::ThrowSystemException(storage_serialize_helpers_source, 72, rc,
+                                  u"Failed to get oru::IStorageSerializer2");
     oru::objptr_t<oru::IObject> error;
     const oru::ResultCode result = serializer->Deserialize(storage, &target, deserialize_mode, error.put());
     if (result != oru::codes::no_error) {

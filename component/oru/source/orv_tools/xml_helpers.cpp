@@ -13,7 +13,8 @@ namespace {
 constexpr std::uint32_t xml_stream_mode = 1;
 } // namespace
 
-void CreateXmlStorageFromIO(oru::IServiceLocator* locator, oru::IIO* stream, oru::objptr_t<oru::IStorage>& out) {
+void CreateXmlStorageFromIO(oru::IServiceLocator* locator, oru::IIO* stream,
+                            oru::objptr_t<oru::IStorage>& out) {
     oru::objptr_t<oru::IXmlStorageFactory2> factory;
     oru::ResultCode rc = oru::GetInterface(locator, 0, factory);
     if (oru::Failed(rc))
@@ -28,7 +29,8 @@ void ReadXmlObject(oru::IServiceLocator* locator, oru::IIO* stream, const oru::S
     oru::objptr_t<oru::IValuesFreeStorageAdapterFactory> adapters;
     oru::ResultCode rc = oru::GetInterface(locator, 0, adapters);
     if (oru::Failed(rc))
-        oru::ThrowSystemException(xml_helpers_source, 60, rc, u"Can not get IValuesFreeStorageAdapterFactory");
+        oru::ThrowSystemException(xml_helpers_source, 60, rc,
+                                  u"Can not get IValuesFreeStorageAdapterFactory");
     oru::objptr_t<oru::IStorage> storage;
     CreateXmlStorageFromIO(locator, stream, storage);
     oru::objptr_t<oru::IStorage> adapter;

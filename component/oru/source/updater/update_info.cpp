@@ -54,7 +54,8 @@ const oru::SerFieldInfo file_info_fields[] = {
 
 } // namespace
 
-const oru::SerVectorHelperImpl<oru::types::vector_t<FileInfo>> file_info_vector_helper(&file_info_meta_info_ptr);
+const oru::SerVectorHelperImpl<oru::types::vector_t<FileInfo>>
+    file_info_vector_helper(&file_info_meta_info_ptr);
 
 namespace {
 
