@@ -6,8 +6,8 @@
 namespace tl_service {
 
 oru::ResultCode MakeStorageSerializerFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out);
-oru::ResultCode MakeValuesFreeStorageAdapterFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out);
-oru::ResultCode MakeStructMetaInfoRegistryFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out);
+oru::ResultCode MakeValuesFreeAdapterFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out);
+oru::ResultCode MakeMetaInfoRegistryFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out);
 oru::ResultCode MakeStorageFactoryRegistryFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out);
 oru::ResultCode MakeMemoryTraceChannelFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out);
 oru::ResultCode MakeThreadManagerFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out);

@@ -56,7 +56,7 @@ oru::ResultCode StructMetaInfoRegistry::RegisterProvider(oru::IObject* provider)
     return oru::codes::no_error;
 }
 
-oru::ResultCode MakeStructMetaInfoRegistryFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
+oru::ResultCode MakeMetaInfoRegistryFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
     return MakeClassFactory<StructMetaInfoRegistry>(locator, out);
 }
 

@@ -96,8 +96,7 @@ oru::ResultCode ValuesFreeStorageAdapterFactory::CreateValuesFreeStorageAdapter(
     return ValuesFreeStorageAdapter::Create(storage, adapter);
 }
 
-oru::ResultCode MakeValuesFreeStorageAdapterFactory(oru::IServiceLocator* locator,
-                                                    oru::IObjectFactory** out) {
+oru::ResultCode MakeValuesFreeAdapterFactory(oru::IServiceLocator* locator, oru::IObjectFactory** out) {
     return MakeClassFactory<ValuesFreeStorageAdapterFactory>(locator, out);
 }
 
