@@ -27,6 +27,8 @@ std::uint32_t FindEntries(platform::module_handle module, ModuleEntries& entries
     void* address = nullptr;
     const std::uint32_t create_error = platform::module_symbol(module, "oruCreateObject", address);
     entries.create_object = reinterpret_cast<oru::CreateObjectFunction>(address);
+    // The decorated name is kept for modules that carry it; an ELF linker reads a '@' in a symbol as
+    // a version, so our own modules always export the plain name.
     if (platform::module_symbol(module, "oruGetObjectFactory", address) != platform::error_success)
         platform::module_symbol(module, "_oruGetObjectFactory@16", address);
     entries.get_factory = reinterpret_cast<oru::GetObjectFactoryFunction>(address);
