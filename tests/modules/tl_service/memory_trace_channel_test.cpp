@@ -12,7 +12,8 @@
 
 namespace tl_service_test {
 // A storage-factory provider's interface as the test program sees it (external linkage, so that the
-// compiler does not bind calls through it to the test's own provider).
+// compiler does not bind calls through it to the test's own provider). Objects of the module are
+// reached only as oru::IObject, never through this type.
 struct IStorageFactoryProvider : oru::IObject {
     static constexpr oru::iid_t IID = 0xa96f285b;
     virtual oru::ResultCode Operation() = 0;
@@ -50,10 +51,10 @@ TEST_F(MemoryTraceChannelTest, KeepsLinesUpToItsLevel) {
 
 TEST_F(MemoryTraceChannelTest, RefusesBrokenLines) {
     auto channel = Get<oru::IMemoryTraceChannel>();
-    const std::string text = "text";
-    oru::MemoryTraceLine reversed = Line("", text, 700);
+    const std::string header, text = "text";
+    oru::MemoryTraceLine reversed = Line(header, text, 700);
     std::swap(reversed.text_begin, reversed.text_end);
-    oru::MemoryTraceLine half = Line("", text, 700);
+    oru::MemoryTraceLine half = Line(header, text, 700);
     half.header_begin = nullptr;
     EXPECT_EQ(channel->WriteLine(nullptr), oru::codes::invalid_argument);
     EXPECT_EQ(channel->WriteLine(&reversed), oru::codes::invalid_argument);
@@ -62,13 +63,13 @@ TEST_F(MemoryTraceChannelTest, RefusesBrokenLines) {
 
 TEST_F(MemoryTraceChannelTest, TakesMoreThanItKeeps) {
     auto channel = Get<oru::IMemoryTraceChannel>();
-    const std::string big(100 * 1024, 'x');
+    const std::string header = "h\t", big(100 * 1024, 'x');
     for (int i = 0; i < 10; ++i) {
-        const oru::MemoryTraceLine line = Line("h\t", big, 700);
+        const oru::MemoryTraceLine line = Line(header, big, 700);
         ASSERT_EQ(channel->WriteLine(&line), 0);
     }
     const std::string huge(1024 * 1024, 'y');
-    const oru::MemoryTraceLine line = Line("h\t", huge, 700);
+    const oru::MemoryTraceLine line = Line(header, huge, 700);
     EXPECT_EQ(channel->WriteLine(&line), 0);
 }
 
@@ -90,9 +91,12 @@ TEST_F(MemoryTraceChannelTest, TheStorageFactoryRegistryTakesProvidersFromServic
     oru::types::vector_t<std::uint32_t> ids;
     ids.push_back(IStorageFactoryProvider::IID);
     ASSERT_EQ(oru_helpers::AddServices(Locator(), provider_clsid, ids), 0);
-    // The id leads to the registry, whose own provider interface is not implemented.
-    auto provider = Get<IStorageFactoryProvider>();
-    EXPECT_EQ(provider->Operation(), oru::codes::not_implemented);
+    // The id leads to the registry itself: the provider became no service.
+    void* raw = nullptr;
+    ASSERT_EQ(Locator()->GetInterface(IStorageFactoryProvider::IID, 0, &raw), 0);
+    auto found = oru::objptr_t<oru::IObject>::Attach(static_cast<oru::IObject*>(raw));
+    oru::objptr_t<oru_helpers::IStorageFactoryProviderRegistration> is_registry;
+    EXPECT_EQ(oru::QueryInterface(found.get(), is_registry), 0);
 
     auto registration = Get<oru_helpers::IStorageFactoryProviderRegistration>();
     EXPECT_EQ(registration->RegisterProvider(nullptr), oru::codes::invalid_argument);

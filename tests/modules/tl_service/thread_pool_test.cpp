@@ -15,17 +15,7 @@
 #include <set>
 #include <thread>
 
-namespace tl_service_test {
-// An interface of the thread manager that the system never calls: one operation. It has external
-// linkage, so that the compiler does not take the test's own view of it for the whole program.
-struct UnusedInterface : oru::IObject {
-    virtual oru::ResultCode Operation() = 0;
-};
-} // namespace tl_service_test
-
 namespace {
-
-using tl_service_test::UnusedInterface;
 
 struct Counter {
     std::atomic<int> done{0};
@@ -99,17 +89,16 @@ TEST_F(ThreadPoolTest, TheThreadManagerIsBuiltWithItsSettingsOnce) {
     Register(0x88130f32, {0x7e948c48, 0xfe5341d4, 0x58fa01bf}, "oru.threadpool.ThreadManager");
     GiveCaller<oru::IThreadManagerConstruct>(Locator(), 0x88130f32,
                                              oru::ThreadManagerSettings{10000000, 60000});
+    // The three interfaces are answered; the system calls none of their operations.
     for (std::uint32_t iid : {0x7e948c48u, 0xfe5341d4u, 0x58fa01bfu}) {
         SCOPED_TRACE(iid);
         void* raw = nullptr;
         ASSERT_EQ(Locator()->GetInterface(iid, 0, &raw), 0);
-        auto* unused = static_cast<UnusedInterface*>(raw);
-        EXPECT_EQ(unused->Operation(), oru::codes::not_implemented);
-        unused->Release();
+        static_cast<oru::IObject*>(raw)->Release();
     }
     void* raw = nullptr;
     ASSERT_EQ(Locator()->GetInterface(0x7e948c48, 0, &raw), 0);
-    auto manager = oru::objptr_t<UnusedInterface>::Attach(static_cast<UnusedInterface*>(raw));
+    auto manager = oru::objptr_t<oru::IObject>::Attach(static_cast<oru::IObject*>(raw));
     oru::objptr_t<oru::IThreadManagerConstruct> construct;
     ASSERT_EQ(oru::QueryInterface(manager.get(), construct), 0);
     const oru::ThreadManagerSettings again{1, 2};
