@@ -9,6 +9,11 @@
 // is written as "_xHH_" with two upper-case hexadecimal digits, and so is a '_' that is followed by
 // 'x'. Reading reverses that, so names such as "component" and "clsid" appear as they are and
 // "0x1f" is written "_x30_x1f".
+//
+// Decision: the text is read and written with Qt's stream reader and writer (QXmlStreamReader,
+// QXmlStreamWriter) rather than the DOM classes of Qt Xml: a storage hands out values by index, so
+// attributes must keep their document order, which QDomNamedNodeMap does not keep. The reader
+// resolves no external entities and stops internal entity expansion at its limit.
 #pragma once
 
 #include "rtl/result_code.h"

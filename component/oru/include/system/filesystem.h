@@ -27,6 +27,8 @@ const char16_t* FileNamePos(const char16_t* first, const char16_t* last) noexcep
 
 // The current folder of the process; a failing query throws oru::ResultCodeException with the
 // mapped error. Never leaves `out` empty on return.
+// Decision: the platform call sizes its own buffer, so there is no retry loop that could end
+// without a result; an answer that cannot be had is always an exception.
 void GetCurrentDirectory(wstring_t& out);
 
 // Rewrites the path in place: separators become '/', empty and "." segments are dropped (a "." that
