@@ -7,6 +7,11 @@
 
 namespace tl_service {
 
+namespace {
+// The pool whose thread this is, for the threads of a pool.
+thread_local const ThreadPool* current_pool = nullptr;
+} // namespace
+
 ThreadPool::~ThreadPool() {
     Shutdown();
 }
@@ -48,6 +53,7 @@ oru::ResultCode ThreadPool::QueueWork(oru::ThreadPoolWorkFunction function, void
 }
 
 void ThreadPool::Run() {
+    current_pool = this;
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
         if (!m_queue.empty()) {
@@ -89,6 +95,8 @@ oru::ResultCode ThreadPool::Shutdown() {
     std::vector<std::thread> threads;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (current_pool == this) // a pool thread cannot wait for itself
+            return oru::codes::invalid_state;
         m_stopping = true;
         threads.swap(m_threads);
     }

@@ -1,7 +1,8 @@
 // The thread pool of tl_service ("services.ThreadPool", class 0x1b494082): oru::IThreadPool over
 // standard threads, built with oru::IThreadPool1Construct. Threads start when work waits and no
 // thread is idle, up to the largest number; idle threads above the kept number end after the idle
-// time. Shutdown (and the last release) lets the queued work run to its end and joins every thread.
+// time. Shutdown (and the last release) lets the queued work run to its end and joins every thread;
+// called from a work item of the pool, Shutdown answers 0x8000006A "Invalid state" and does nothing.
 #pragma once
 
 #include "rtl/object_impl.h"

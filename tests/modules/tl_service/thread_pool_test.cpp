@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -77,6 +78,29 @@ TEST_F(ThreadPoolTest, TheLocatorsShutdownLetsQueuedWorkFinish) {
     EXPECT_EQ(shutdown->Shutdown(), 0);
     EXPECT_EQ(counter.done.load(), 20);
     EXPECT_EQ(counter.threads.size(), 1u);
+}
+
+struct SelfStop {
+    oru::IThreadPool* pool;
+    std::promise<oru::ResultCode> answer;
+};
+
+void StopFromInside(void* context) {
+    auto* stop = static_cast<SelfStop*>(context);
+    stop->answer.set_value(stop->pool->Shutdown());
+}
+
+TEST_F(ThreadPoolTest, AWorkItemCannotShutItsPoolDown) {
+    auto pool = Get<oru::IThreadPool>();
+    SelfStop stop{pool.get(), {}};
+    std::future<oru::ResultCode> answer = stop.answer.get_future();
+    ASSERT_EQ(pool->QueueWork(&StopFromInside, &stop), 0);
+    EXPECT_EQ(answer.get(), oru::codes::invalid_state);
+    // The pool still takes work.
+    Counter counter;
+    EXPECT_EQ(pool->QueueWork(&Count, &counter), 0);
+    ASSERT_EQ(pool->Shutdown(), 0);
+    EXPECT_EQ(counter.done.load(), 1);
 }
 
 TEST_F(ThreadPoolTest, RefusesMissingArguments) {

@@ -26,7 +26,8 @@ struct IThreadPool : IObject {
     // null function.
     virtual ResultCode QueueWork(ThreadPoolWorkFunction function, void* context) = 0;
     // Runs the queued items to their end, stops every thread and refuses further work. The last
-    // release of the pool does the same; neither may be called from a work item of the pool.
+    // release of the pool does the same. From a work item of the pool, Shutdown answers 0x8000006A and
+    // does nothing; the pool must not be released last from one of its own work items.
     virtual ResultCode Shutdown() = 0;
 
 protected:
