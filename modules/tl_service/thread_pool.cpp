@@ -40,11 +40,13 @@ oru::ResultCode ThreadPool::QueueWork(oru::ThreadPoolWorkFunction function, void
         if (m_stopping)
             return oru::codes::invalid_state;
         JoinFinished();
-        m_queue.push_back({function, context});
-        if (m_idle < m_queue.size() && m_running < MaxThreads()) {
+        // A thread is started before the item is queued, so that a failure to start one leaves no
+        // item behind that no thread would run.
+        if (m_idle < m_queue.size() + 1 && m_running < MaxThreads()) {
             m_threads.emplace_back([this] { Run(); });
             ++m_running;
         }
+        m_queue.push_back({function, context});
     } catch (...) {
         return oru::CurrentExceptionToResult();
     }
