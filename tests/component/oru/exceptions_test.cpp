@@ -159,7 +159,8 @@ TEST(FrameworkExceptions, ToSystemTimeRaisesTimeSystemErrorForRefusedFileTimes) 
         ADD_FAILURE();
     } catch (const oru::datetime::TimeSystemError& e) {
         EXPECT_EQ(e.Code(), oru::codes::invalid_argument); // error 87
-        EXPECT_STREQ(e.File(), "system/datetime");
+        EXPECT_STREQ(e.File(), "system/datetime/windows/datetime");
+        EXPECT_EQ(e.Line(), 74);
         EXPECT_EQ(Ascii(e.Message()),
                   "Cannot convert a file time to system time format: 9223372036854775808");
     }

@@ -60,6 +60,32 @@ TEST(PrefixTracer, ParentAnswersPassThrough) {
     EXPECT_EQ(parent.requests.back().size, 0u); // a size of 0 stays 0
 }
 
+TEST(PrefixTracer, ASizeWithNoRoomLeftForThePrefixIsRefused) {
+    RecordingTracer parent;
+    parent.refuse_growth = true; // a growth that reaches the parent is refused there
+    auto tracer = oru::trace::CreatePrefixTracer(&parent, "Xyz", 3); // 4 bytes in front
+    const struct {
+        const char* name;
+        std::uint32_t size;
+        bool reaches_parent;
+    } cases[] = {{"largest that fits", 0xFFFFFFFBu, true},
+                 {"one more", 0xFFFFFFFCu, false},
+                 {"largest", 0xFFFFFFFFu, false}};
+    for (const auto& c : cases) {
+        char* held = nullptr;
+        ASSERT_EQ(tracer->CreateTraceRecord(300, &held, 512), 0);
+        const auto asked = parent.requests.size();
+        char* grown = held;
+        EXPECT_EQ(tracer->CreateTraceRecord(1000, &grown, c.size), oru::codes::out_of_memory) << c.name;
+        EXPECT_EQ(grown, held) << c.name; // the record stays as it was
+        EXPECT_EQ(parent.requests.size(), asked + (c.reaches_parent ? 1 : 0)) << c.name;
+        if (c.reaches_parent) {
+            EXPECT_EQ(parent.requests.back().size, 0xFFFFFFFFu) << c.name;
+        }
+        tracer->CommitTraceRecord(held, 0);
+    }
+}
+
 TEST(PrefixTracer, AnEmptyPrefixIsTheParentItself) {
     RecordingTracer parent;
     {

@@ -203,15 +203,28 @@ struct INode : oru::IObject {
 class Node : public INode {
 public:
     using interfaces = oru::interface_list<INode>;
-    explicit Node(int* destroyed)
-        : m_destroyed(destroyed) {}
-    ~Node() { ++*m_destroyed; }
-    void Keep(oru::IObject* other) { m_kept = oru::objptr_t<oru::IObject>(other); }
-    void Drop() { m_kept.reset(); }
+    // `order` (may be null) receives `id` when the node is destroyed.
+    explicit Node(int* destroyed, std::vector<int>* order = nullptr, int id = 0)
+        : m_destroyed(destroyed)
+        , m_order(order)
+        , m_id(id) {}
+    ~Node() {
+        ++*m_destroyed;
+        if (m_order)
+            m_order->push_back(m_id);
+    }
+    void Keep(oru::IObject* other) { m_kept.emplace_back(other); }
+    // The kept objects are let go from a local list: the last of them may end this node itself.
+    void Drop() {
+        std::vector<oru::objptr_t<oru::IObject>> kept;
+        kept.swap(m_kept);
+    }
 
 private:
     int* m_destroyed;
-    oru::objptr_t<oru::IObject> m_kept;
+    std::vector<int>* m_order;
+    int m_id;
+    std::vector<oru::objptr_t<oru::IObject>> m_kept;
 };
 
 TEST(ServiceLocatorShutdown, ReleasesInPassesAndTracesWhatStaysLinked) {
@@ -257,6 +270,29 @@ TEST(ServiceLocatorShutdown, ReleasesInPassesAndTracesWhatStaysLinked) {
     w->Release();
     channel->Release();
     EXPECT_EQ(destroyed, 6);
+}
+
+TEST(ServiceLocatorShutdown, APassReleasesOnlyWhatWasSingleOwnedWhenItBegan) {
+    // a (key 0x20) keeps k (0x10) and j (0x30). The first pass finds only a single-owned; k and j
+    // become single-owned by its release and go in the next pass, in key order.
+    LocatorFixture fixture;
+    auto* loc = fixture.Locator();
+    int destroyed = 0;
+    std::vector<int> order;
+    using NodeObject = oru::Object<Node>;
+    auto* k = NodeObject::New(nullptr, &destroyed, &order, 1);
+    auto* a = NodeObject::New(nullptr, &destroyed, &order, 2);
+    auto* j = NodeObject::New(nullptr, &destroyed, &order, 3);
+    a->Keep(static_cast<INode*>(k));
+    a->Keep(static_cast<INode*>(j));
+    ASSERT_EQ(oru_helpers::AddServices(loc, 0xE1, Ids({}), static_cast<INode*>(k), 0x10), 0);
+    ASSERT_EQ(oru_helpers::AddServices(loc, 0xE2, Ids({}), static_cast<INode*>(a), 0x20), 0);
+    ASSERT_EQ(oru_helpers::AddServices(loc, 0xE3, Ids({}), static_cast<INode*>(j), 0x30), 0);
+    for (auto* node : {k, a, j})
+        node->Release();
+
+    EXPECT_EQ(fixture.locator->Shutdown(), 0);
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
 }
 
 // The update bridge's locator replaces the two tracer operations; every object the locator builds

@@ -17,9 +17,14 @@ public:
     using interfaces = oru::interface_list<oru_helpers::IMetaInfoProviderRegistration>;
     oru::ResultCode RegisterProvider(oru::IObject* provider) override {
         providers.emplace_back(provider);
-        return 0;
+        if (answers.empty())
+            return 0;
+        const oru::ResultCode answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
     }
     std::vector<oru::objptr_t<oru::IObject>> providers;
+    std::vector<oru::ResultCode> answers; // the next answers of RegisterProvider (then 0)
 };
 
 struct IMetaProvider : oru::IObject {
@@ -67,6 +72,39 @@ TEST(ServiceRegistration, AProviderClassGoesToItsRegistryInsteadOfTheServices) {
     EXPECT_FALSE(Get<IMetaProvider>(loc, provider_class, &rc)); // no service holder for the class
     EXPECT_EQ(rc, oru::codes::interface_not_supported);
     registry->Release();
+}
+
+TEST(ServiceRegistration, TheProviderWalkStopsAtTheFirstFailedRegistration) {
+    // The class lists the provider id twice; the registry answers each registration in turn.
+    const struct {
+        const char* name;
+        std::vector<oru::ResultCode> answers;
+        std::size_t registrations;
+        bool service;
+    } cases[] = {
+        {"both registered", {0, 0}, 2, false},
+        {"first refused as not found", {oru::codes::not_found, 0}, 1, true},
+        {"first refused", {oru::codes::access_denied, 0}, 1, true},
+        {"second refused", {0, oru::codes::not_found}, 2, true},
+    };
+    for (const auto& c : cases) {
+        LocatorFixture fixture;
+        auto* loc = fixture.Locator();
+        ASSERT_EQ(oru_helpers::AddClassFactory(loc, provider_class, &GetMetaProviderFactory), 0);
+        auto* registry = oru::Object<FakeMetaRegistry>::New(nullptr);
+        registry->answers = c.answers;
+        ASSERT_EQ(
+            oru_helpers::AddServices(loc, oru_helpers::struct_meta_info_registry_clsid,
+                                     Ids({oru_helpers::IMetaInfoProviderRegistration::IID}),
+                                     static_cast<oru_helpers::IMetaInfoProviderRegistration*>(registry)),
+            0);
+        ASSERT_EQ(
+            oru_helpers::AddServices(loc, provider_class, Ids({IMetaProvider::IID, IMetaProvider::IID})), 0)
+            << c.name;
+        EXPECT_EQ(registry->providers.size(), c.registrations) << c.name;
+        EXPECT_EQ(static_cast<bool>(Get<IMetaProvider>(loc, provider_class)), c.service) << c.name;
+        registry->Release();
+    }
 }
 
 TEST(ServiceRegistration, KeysNamesAndRegistrationResults) {

@@ -185,6 +185,10 @@ TEST(FrameworkString, MoveTakesTheBlockAndLeavesTheSourceEmptyWithItsAllocator) 
         string_t short_moved(std::move(short_source));
         EXPECT_TRUE(short_moved.in_place());
         EXPECT_EQ(std::string(short_moved.c_str()), "short");
+        EXPECT_TRUE(short_source.empty()); // in-place text is copied, and the source still emptied
+        EXPECT_EQ(short_source.c_str()[0], '\0');
+        EXPECT_TRUE(short_source.in_place());
+        EXPECT_EQ(short_source.allocator(), &a);
     }
     EXPECT_EQ(a.refs, 1);
     EXPECT_EQ(a.live_blocks(), 0);

@@ -86,6 +86,8 @@ public:
         if (other.in_place()) {
             std::memcpy(m_buffer, other.m_buffer, (other.m_size + 1) * sizeof(CharT));
             m_size = other.m_size;
+            other.m_size = 0;
+            other.m_buffer[0] = 0;
         } else {
             m_data = other.m_data;
             m_size = other.m_size;

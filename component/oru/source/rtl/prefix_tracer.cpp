@@ -13,6 +13,8 @@ ResultCode PrefixTracer::CreateTraceRecord(std::uint32_t level, char** record, s
     if (!record)
         return m_parent->CreateTraceRecord(level, nullptr, size);
     const std::uint32_t p = m_prefix.size();
+    if (size > 0xFFFFFFFFu - p)
+        return codes::out_of_memory; // no 32-bit size holds the prefix in front as well; nothing changes
     char* inner = *record ? *record - p : nullptr;
     const ResultCode rc = m_parent->CreateTraceRecord(level, &inner, size == 0 ? 0 : size + p);
     *record = inner ? inner + p : nullptr;

@@ -8,7 +8,9 @@
 namespace oru::datetime {
 
 namespace {
-const char source_path[] = "system/datetime";
+// The source path and line that this failure has always carried; traces and error reports show them.
+const char source_path[] = "system/datetime/windows/datetime";
+constexpr std::int32_t to_system_time_line = 74;
 } // namespace
 
 const char* TimeSystemError::what() const noexcept {
@@ -23,7 +25,7 @@ void ToSystemTime(std::uint64_t file_time, platform::system_time& out) {
     format::AppendUnsigned(message, format::FormatSpec{}, file_time, 10);
     TimeSystemError e;
     e.SetCode(ResultFromWin32Error(error));
-    e.SetFile(source_path).SetLine(__LINE__).SetMessage(message);
+    e.SetFile(source_path).SetLine(to_system_time_line).SetMessage(message);
     throw e;
 }
 

@@ -240,23 +240,18 @@ oru::ResultCode SLocImpl::Shutdown() {
 }
 
 void SLocImpl::ReleasePasses(std::vector<Holder>& holders) noexcept {
-    // Each pass releases the holders that own their object alone (or have none) and keeps the others
-    // in their order; a release may leave further objects single-owned for the next pass.
-    bool released = true;
-    while (released) {
-        released = false;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < holders.size(); ++i) {
-            if (holders[i]->CheckSingleOwner() == oru::codes::no_error) {
-                holders[i].reset();
-                released = true;
-            } else {
-                if (kept != i)
-                    holders[kept] = std::move(holders[i]);
-                ++kept;
-            }
-        }
-        holders.erase(holders.begin() + static_cast<std::ptrdiff_t>(kept), holders.end());
+    // Each pass first splits the list into the holders that own their object alone (or have none) and
+    // the others, both in their order, and only then releases the first group; a release may leave
+    // further objects single-owned for the next pass.
+    for (;;) {
+        const auto kept = std::stable_partition(holders.begin(), holders.end(), [](const Holder& holder) {
+            return holder->CheckSingleOwner() == oru::codes::no_error;
+        });
+        if (kept == holders.begin())
+            return;
+        for (auto it = holders.begin(); it != kept; ++it)
+            it->reset();
+        holders.erase(holders.begin(), kept);
     }
 }
 

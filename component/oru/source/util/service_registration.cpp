@@ -29,8 +29,8 @@ oru::ResultCode RegisterProvider(oru::IServiceLocator* locator, oru::clsid_t cls
     return registration->RegisterProvider(provider.get());
 }
 
-// The walk over the ids: 0x8000004c when no provider id is listed, else the first failure or the
-// last registration's answer.
+// The walk over the ids: 0x8000004c when no provider id is listed, else the first failure (which
+// ends the walk, whatever its code) or the last registration's answer.
 oru::ResultCode RegisterProviders(oru::IServiceLocator* locator, oru::clsid_t clsid,
                                   const oru::types::vector_t<std::uint32_t>& iids) {
     oru::ResultCode rc = oru::codes::not_found;
@@ -39,7 +39,9 @@ oru::ResultCode RegisterProviders(oru::IServiceLocator* locator, oru::clsid_t cl
             rc = RegisterProvider<IMetaInfoProviderRegistration>(locator, clsid, iid);
         else if (iid == storage_factory_provider_iid)
             rc = RegisterProvider<IStorageFactoryProviderRegistration>(locator, clsid, iid);
-        if (oru::Failed(rc) && rc != oru::codes::not_found)
+        else
+            continue;
+        if (oru::Failed(rc))
             break;
     }
     return rc;
