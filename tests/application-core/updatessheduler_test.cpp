@@ -20,7 +20,7 @@ namespace {
 class FakeUpdateProcessor : public IUpdateProcessor {
 public:
     void stop() override {}
-    void startLoading(LoadingStructures) override {}
+    void startLoading(UpdateObjectMap) override {}
 };
 
 QDateTime at(const char* text) {
