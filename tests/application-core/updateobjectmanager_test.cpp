@@ -1,6 +1,7 @@
 // The update-object manager: the download request built from the chosen products, the standard and
 // requested entries, the App filters and the "SUPD" rule.
 #include "common/argumentexception.h"
+#include "platform/thread.h"
 #include "reports/ireportsmanager.h"
 #include "settings/updaterconfigurationmodel.h"
 #include "updateobjects/updateobjectmanager.h"
@@ -231,6 +232,21 @@ TEST_F(UpdateObjectManagerTest, TheBuiltRequestIsWhatTheProcessorStarts) {
     EXPECT_EQ(processor.started.first().size(), built.size());
     EXPECT_EQ(processor.started.first().values(Primary).size(), 1);
     EXPECT_EQ(processor.started.first().value(Primary).components, QString("A"));
+}
+
+TEST_F(UpdateObjectManagerTest, LogLineNamesTheThreadAndTheSource) {
+    const struct {
+        QString message;
+        QString tag;
+    } cases[] = {{"Download info", "rp"}, {"", "Rpvo"}, {"a\tb", ""}};
+    const QString thread = QString::number(platform::current_thread_id(), 16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag.toStdString());
+        reports.journal.clear();
+        UpdateObjectManager::logLine(&reports, c.message, c.tag);
+        EXPECT_EQ(reports.journal, QStringList{"\t0x" + thread + "\t" + c.tag + "\t" + c.message});
+    }
+    EXPECT_THROW(UpdateObjectManager::logLine(nullptr, "x", "rp"), ArgumentException);
 }
 
 } // namespace
