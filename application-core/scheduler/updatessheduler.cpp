@@ -27,12 +27,13 @@ UpdatesSheduler::UpdatesSheduler(IUpdaterConfigurationModel* model, QPlimbContai
     if (!connect(m_timer, &QTimer::timeout, this, &UpdatesSheduler::checkUpdatePeriod))
         throw RuntimeInitializationException("Sheduler timer initialization failed");
     {
+        // By signature, not by member pointer: the processor's own class declares these signals again
+        // and emits its own, and a connection by signature finds the most derived declaration (the
+        // interface's when the class declares none).
         QPlimbPointer<IUpdateProcessor> processor(container, QStringLiteral("*"));
-        if (!connect(processor.data(), QOverload<>::of(&IUpdateProcessor::updateFinished), this,
-                     &UpdatesSheduler::clearUpdatePeriod))
+        if (!connect(processor.data(), SIGNAL(updateFinished()), this, SLOT(clearUpdatePeriod())))
             throw RuntimeInitializationException("Sheduler initialization failed");
-        if (!connect(processor.data(), &IUpdateProcessor::shedulerChanged, this,
-                     &UpdatesSheduler::clearUpdatePeriod))
+        if (!connect(processor.data(), SIGNAL(shedulerChanged()), this, SLOT(clearUpdatePeriod())))
             throw RuntimeInitializationException("Sheduler Reinitialization failed");
     }
     m_timer->setInterval(1000);

@@ -160,6 +160,13 @@ UpdateObjectManager::FoundApplication UpdateObjectManager::findApplication(const
     return {};
 }
 
+void UpdateObjectManager::logLine(IReportsManager* reportsManager, const QString& message,
+                                  const QString& tag) {
+    if (!reportsManager)
+        throw ArgumentException("reportsManager");
+    reportsManager->appendJournal(sourcedJournalText(tag, message));
+}
+
 void UpdateObjectManager::journal(const QString& message) const {
-    m_reportsManager->appendJournal(sourcedJournalText(SourceTag, message));
+    logLine(m_reportsManager, message, SourceTag);
 }

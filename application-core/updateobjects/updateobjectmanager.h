@@ -28,6 +28,10 @@ public:
 
     UpdateObjectMap build(LoadingStructures request) override;
 
+    /// Hands the journal a text that names its source: a tab, "0x" and the calling thread's id in
+    /// lower-case hexadecimal, a tab, the tag, a tab and the message. The front ends log through it too.
+    static void logLine(IReportsManager* reportsManager, const QString& message, const QString& tag);
+
 private:
     struct FoundApplication {
         bool found = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updateobjects/loadingstructures.h"
+#include "updateobjects/updateobject.h"
 
 #include <QObject>
 #include <QString>
@@ -30,8 +30,9 @@ signals:
 public slots:
     /// Stops the running update.
     virtual void stop() = 0;
-    /// Starts an update run with the request built by the update-object manager.
-    virtual void startLoading(LoadingStructures request) = 0;
+    /// Starts an update run with the download request that the update-object manager built (the map from
+    /// update-index file to download entries), not with the front end's LoadingStructures input.
+    virtual void startLoading(UpdateObjectMap loadingStructures) = 0;
 
 protected:
     IUpdateProcessor() = default;

@@ -1,9 +1,11 @@
 // The update-object manager: the download request built from the chosen products, the standard and
 // requested entries, the App filters and the "SUPD" rule.
 #include "common/argumentexception.h"
+#include "platform/thread.h"
 #include "reports/ireportsmanager.h"
 #include "settings/updaterconfigurationmodel.h"
 #include "updateobjects/updateobjectmanager.h"
+#include "updateprocessor/iupdateprocessor.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -28,6 +30,15 @@ public:
     void appendJournal(QString text) override { journal.append(text); }
 
     QStringList journal;
+};
+
+// Keeps the download request it is started with.
+class RecordingUpdateProcessor : public IUpdateProcessor {
+public:
+    void stop() override {}
+    void startLoading(UpdateObjectMap loadingStructures) override { started.append(loadingStructures); }
+
+    QList<UpdateObjectMap> started;
 };
 
 struct Product {
@@ -208,6 +219,34 @@ TEST_F(UpdateObjectManagerTest, NeedsAModelAndAReportsManager) {
             EXPECT_STREQ(error.what(), c.text);
         }
     }
+}
+
+// The front ends hand the built map on through the processor's slot, by signature as well as directly.
+TEST_F(UpdateObjectManagerTest, TheBuiltRequestIsWhatTheProcessorStarts) {
+    UpdateObjectManager manager(&model, &reports);
+    const UpdateObjectMap built = manager.build(request(true, {{1, {"A"}}}));
+    RecordingUpdateProcessor processor;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&processor, "startLoading", Qt::DirectConnection,
+                                          Q_ARG(UpdateObjectMap, built)));
+    ASSERT_EQ(processor.started.size(), 1);
+    EXPECT_EQ(processor.started.first().size(), built.size());
+    EXPECT_EQ(processor.started.first().values(Primary).size(), 1);
+    EXPECT_EQ(processor.started.first().value(Primary).components, QString("A"));
+}
+
+TEST_F(UpdateObjectManagerTest, LogLineNamesTheThreadAndTheSource) {
+    const struct {
+        QString message;
+        QString tag;
+    } cases[] = {{"Download info", "rp"}, {"", "Rpvo"}, {"a\tb", ""}};
+    const QString thread = QString::number(platform::current_thread_id(), 16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag.toStdString());
+        reports.journal.clear();
+        UpdateObjectManager::logLine(&reports, c.message, c.tag);
+        EXPECT_EQ(reports.journal, QStringList{"\t0x" + thread + "\t" + c.tag + "\t" + c.message});
+    }
+    EXPECT_THROW(UpdateObjectManager::logLine(nullptr, "x", "rp"), ArgumentException);
 }
 
 } // namespace

@@ -20,7 +20,19 @@ namespace {
 class FakeUpdateProcessor : public IUpdateProcessor {
 public:
     void stop() override {}
-    void startLoading(LoadingStructures) override {}
+    void startLoading(UpdateObjectMap) override {}
+};
+
+// A processor whose class declares the two signals again and emits its own, as the bridge's does.
+class RedeclaringUpdateProcessor : public IUpdateProcessor {
+    Q_OBJECT
+public:
+    void stop() override {}
+    void startLoading(UpdateObjectMap) override {}
+
+signals:
+    void updateFinished();
+    void shedulerChanged();
 };
 
 QDateTime at(const char* text) {
@@ -391,4 +403,38 @@ TEST_F(UpdatesShedulerTest, NeedsAModelAContainerAndAProcessor) {
     EXPECT_ANY_THROW({ UpdatesSheduler rejected(model, &empty); });
 }
 
+TEST_F(UpdatesShedulerTest, FollowsTheSignalsThatTheProcessorsClassDeclares) {
+    QPlimbContainer own;
+    auto* redeclaring = new RedeclaringUpdateProcessor;
+    own.registerInstance<QPlimbContainer, QPlimbContainer>(&own, "");
+    own.registerInstance<IUpdateProcessor, RedeclaringUpdateProcessor>(redeclaring, "");
+    UpdatesSheduler sheduler(model, &own);
+    sheduler.setClock(&clock);
+    QTimer* timer = sheduler.findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    shedule()->ShedulerType()->setValue(1);
+    shedule()->PeriodValue()->setValue(10);
+    shedule()->LastUpdate()->setValue(at("2026-06-05 10:00:00"));
+    QSignalSpy alarms(&sheduler, &IUpdatesSheduler::alarm);
+
+    const struct {
+        void (RedeclaringUpdateProcessor::*signal)();
+        const char* name;
+    } signalCases[] = {{&RedeclaringUpdateProcessor::updateFinished, "updateFinished"},
+                       {&RedeclaringUpdateProcessor::shedulerChanged, "shedulerChanged"}};
+    int expectedAlarms = 0;
+    for (const auto& c : signalCases) {
+        SCOPED_TRACE(c.name);
+        clock.current = clock.current.isValid() ? clock.current.addSecs(600) : at("2026-06-05 10:10:00");
+        tick(&sheduler);
+        EXPECT_EQ(alarms.count(), ++expectedAlarms);
+        EXPECT_FALSE(timer->isActive());
+        sheduler.setLastUpdate(clock.current);
+        (redeclaring->*c.signal)();
+        EXPECT_TRUE(timer->isActive());
+    }
+}
+
 } // namespace
+
+#include "updatessheduler_test.moc"
