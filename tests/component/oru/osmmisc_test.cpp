@@ -1,7 +1,13 @@
 #include "rp_orv_tools/osmmisc.h"
 
 #include "rtl/exceptions.h"
+#include "rtl/object_factory.h"
+#include "rtl/object_impl.h"
 #include "rtl/service_holder.h"
+#include "rtl/storage.h"
+#include "services/base_service_classes.h"
+#include "services/xml_storage_factory.h"
+#include "util/service_registration.h"
 #include "util/standard_services.h"
 
 #include "locator_fixture.h"
@@ -196,6 +202,103 @@ TEST(ParseOSM, FailedModuleLoadIsNotInitialized) {
     const auto* nested = dynamic_cast<const oru::SystemException*>(e->Nested());
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(nested->Code(), oru::codes::not_initialized);
+}
+
+// An XML storage factory of an outside module that answers success and hands out nothing, at the
+// step `null_step`: the factory itself, the storage, or the storage's first node.
+enum class NullStep { factory, storage, node };
+NullStep null_step = NullStep::factory;
+
+class NodelessStorage : public oru::IStorage {
+public:
+    using interfaces = oru::interface_list<oru::IStorage>;
+    oru::ResultCode CreateNode(const char*, oru::IStorage**) override { return oru::codes::not_implemented; }
+    oru::ResultCode RemoveNode(const char*) override { return oru::codes::not_implemented; }
+    oru::ResultCode OpenNodeByIndex(std::uint32_t, oru::IStorage** node) override {
+        *node = nullptr;
+        return oru::codes::no_error;
+    }
+    oru::ResultCode OpenNode(const char*, oru::IStorage**) override { return oru::codes::not_implemented; }
+    oru::ResultCode GetName(char*, std::uint32_t*) override { return oru::codes::not_implemented; }
+    oru::ResultCode CountNodes(std::uint32_t* count) override {
+        *count = 1;
+        return oru::codes::no_error;
+    }
+    oru::ResultCode GetNodeName(std::uint32_t, char*, std::uint32_t*) override {
+        return oru::codes::not_implemented;
+    }
+    oru::ResultCode CountValues(std::uint32_t*) override { return oru::codes::not_implemented; }
+    oru::ResultCode GetValueName(std::uint32_t, char*, std::uint32_t*) override {
+        return oru::codes::not_implemented;
+    }
+    oru::ResultCode SetValue(const char*, const oru::types::variant_t&, oru::IValueConverter*) override {
+        return oru::codes::not_implemented;
+    }
+    oru::ResultCode GetValueByIndex(std::uint32_t, oru::types::variant_t&, oru::IValueConverter*) override {
+        return oru::codes::not_implemented;
+    }
+    oru::ResultCode GetValue(const char*, oru::types::variant_t&, oru::IValueConverter*) override {
+        return oru::codes::not_implemented;
+    }
+    oru::ResultCode Flush() override { return oru::codes::not_implemented; }
+};
+
+class NullXmlStorageFactory : public oru::IXmlStorageFactory {
+public:
+    using interfaces = oru::interface_list<oru::IXmlStorageFactory>;
+    oru::ResultCode CreateStorage(const char*, oru::IStorage**) override {
+        return oru::codes::not_implemented;
+    }
+    oru::ResultCode CreateStorageFromFile(const oru::wstring_t&, std::uint32_t,
+                                          oru::IStorage** out) override {
+        *out = null_step == NullStep::storage ? nullptr : oru::Object<NodelessStorage>::New(nullptr);
+        return oru::codes::no_error;
+    }
+};
+
+class NullFactoryFactory : public oru::IObjectFactory {
+public:
+    using interfaces = oru::interface_list<oru::IObjectFactory>;
+    oru::ResultCode CreateInstance(oru::IServiceLocator*, oru::iid_t iid, void** out) override {
+        *out = nullptr;
+        if (null_step == NullStep::factory)
+            return oru::codes::no_error;
+        auto* factory = oru::Object<NullXmlStorageFactory>::New(nullptr);
+        const oru::ResultCode rc = factory->QueryInterface(iid, out);
+        factory->Release();
+        return rc;
+    }
+};
+
+oru::ResultCode GetNullFactory(oru::IServiceLocator*, oru::clsid_t, oru::IObjectFactory** out) {
+    *out = oru::Object<NullFactoryFactory>::New(nullptr);
+    return oru::codes::no_error;
+}
+
+TEST(ParseOSM, NothingHandedOutIsAFailedStep) {
+    struct Case {
+        NullStep step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {NullStep::factory, "ParseOSM: Can't get XmlStorageFatory"},
+        {NullStep::storage, "ParseOSM: Can't create XmlStorage"},
+        {NullStep::node, "ParseOSM: Can't get node"},
+    };
+    for (const Case& c : cases) {
+        LocatorFixture fixture;
+        ASSERT_EQ(oru_helpers::AddClassFactory(fixture.Locator(), oru::base_services::xml_storage_factory,
+                                               &GetNullFactory),
+                  0);
+        null_step = c.step;
+        try {
+            ParseOSM(fixture.Locator(), u"config.osm");
+            ADD_FAILURE() << c.message << ": no exception";
+        } catch (const oru::SystemException& e) {
+            EXPECT_EQ(Narrow(e.Message()), c.message);
+            EXPECT_EQ(e.Code(), oru::codes::unexpected) << c.message;
+        }
+    }
 }
 
 } // namespace

@@ -21,6 +21,12 @@ constexpr const char* source_path = "rp_orv_tools/osmmisc";
     oru::ThrowSystemException(source_path, line, rc, message);
 }
 
+// The code of a failed step: its own, or 0x80000040 "Unexpected" for a success that handed out
+// nothing (the factory and the storage are outside modules; a null answer is not used).
+oru::ResultCode OrUnexpected(oru::ResultCode rc) {
+    return oru::Failed(rc) ? rc : oru::codes::unexpected;
+}
+
 oru::wstring_t Concat(std::initializer_list<const oru::wstring_t*> parts) {
     oru::wstring_t text;
     for (const oru::wstring_t* part : parts)
@@ -97,8 +103,8 @@ oru::types::vector_t<std::uint32_t> InterfaceIds(oru::IStorage& component) {
     for (std::uint32_t i = 0; i < count; ++i) {
         oru::objptr_t<oru::IStorage> child;
         rc = component.OpenNodeByIndex(i, child.put());
-        if (oru::Failed(rc))
-            Fail(__LINE__, rc, u"ParseOSM: Can't get node");
+        if (oru::Failed(rc) || !child)
+            Fail(__LINE__, OrUnexpected(rc), u"ParseOSM: Can't get node");
         if (NodeName(*child) == "interface")
             iids.push_back(RequiredNumber(*child, "iid"));
     }
@@ -161,15 +167,15 @@ void ParseOSM(oru::IServiceLocator* locator, const char16_t* path) {
     void* raw = nullptr;
     oru::ResultCode rc = oru::CreateInstance(locator, oru::base_services::xml_storage_factory,
                                              oru::IXmlStorageFactory::IID, &raw);
-    if (oru::Failed(rc))
-        Fail(__LINE__, rc, u"ParseOSM: Can't get XmlStorageFatory");
+    if (oru::Failed(rc) || !raw)
+        Fail(__LINE__, OrUnexpected(rc), u"ParseOSM: Can't get XmlStorageFatory");
     const auto factory =
         oru::objptr_t<oru::IXmlStorageFactory>::Attach(static_cast<oru::IXmlStorageFactory*>(raw));
 
     oru::objptr_t<oru::IStorage> storage;
     rc = factory->CreateStorageFromFile(oru::wstring_t(path), oru::xml_storage_read_only, storage.put());
-    if (oru::Failed(rc))
-        Fail(__LINE__, rc, u"ParseOSM: Can't create XmlStorage");
+    if (oru::Failed(rc) || !storage)
+        Fail(__LINE__, OrUnexpected(rc), u"ParseOSM: Can't create XmlStorage");
 
     std::uint32_t count = 0;
     rc = storage->CountNodes(&count);
@@ -178,8 +184,8 @@ void ParseOSM(oru::IServiceLocator* locator, const char16_t* path) {
     for (std::uint32_t i = 0; i < count; ++i) {
         oru::objptr_t<oru::IStorage> node;
         rc = storage->OpenNodeByIndex(i, node.put());
-        if (oru::Failed(rc))
-            Fail(__LINE__, rc, u"ParseOSM: Can't get node");
+        if (oru::Failed(rc) || !node)
+            Fail(__LINE__, OrUnexpected(rc), u"ParseOSM: Can't get node");
         if (NodeName(*node) == "component")
             ParseComponent(locator, *node);
     }
