@@ -41,6 +41,8 @@ std::uint32_t error_from_errno(int err) {
     }
 }
 
-std::uint32_t last_error() { return error_from_errno(errno); }
+std::uint32_t last_error() {
+    return error_from_errno(errno);
+}
 
 } // namespace platform
