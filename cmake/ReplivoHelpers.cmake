@@ -26,8 +26,29 @@ function(replivo_add_gtest name)
     list(APPEND srcs ${dir_srcs})
   endif()
   add_executable(${name} ${srcs})
+  if(CMAKE_AUTOMOC)
+    replivo_autogen_follows_sources(${name} ${srcs})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# replivo_autogen_follows_sources(<target> <sources...>)
+# With globbed sources, a new header with Q_OBJECT re-runs the configure step but not the target's
+# moc step: its inputs are moc itself and the headers it saw last time, so the link then misses the
+# new class's meta-object. The configure step therefore keeps the source list and, when it changes,
+# removes the moc step's stamp, which makes the next build run moc again.
+function(replivo_autogen_follows_sources target)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  string(REPLACE ";" "\n" content "${ARGN}")
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE ${list_file} "${content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
