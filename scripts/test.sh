@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set up, build and run every test of Replivo on Debian 12.
-#   1. installs the Debian packages the build needs when they are missing;
+#   1. installs the Debian packages the build needs when they are missing, and checks that the
+#      sources follow .clang-format;
 #   2. configures, builds and runs all tests (ctest);
 #   3. builds and runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   4. builds the fuzz targets with clang, when it is there, and runs each briefly.
@@ -14,7 +15,7 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 packages=(build-essential cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5xml5
-          libgcrypt20-dev libcurl4-openssl-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+          libgcrypt20-dev libcurl4-openssl-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format)
 
 install_missing() {
   local missing=()
@@ -37,7 +38,16 @@ build_and_test() { # <build-dir> <cmake args...>
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
+check_format() {
+  local files
+  mapfile -t files < <(git -C "$root" ls-files '*.cpp' '*.h' 2>/dev/null)
+  ((${#files[@]})) || return 0
+  echo "== format check"
+  (cd "$root" && clang-format --dry-run --Werror "${files[@]}")
+}
+
 install_missing
+check_format
 
 echo "== build and test"
 build_and_test "$build_root/build"
