@@ -13,31 +13,28 @@ namespace oru {
 
 namespace {
 
-void TraceException(ITracer* tracer, const char* context, const Exception& e) noexcept {
+// Traces an error line: the context, then what put() writes.
+template <class Put>
+void TraceError(ITracer* tracer, const char* context, Put put) noexcept {
     try {
         trace::TraceRecord record;
         if (!record.Begin(tracer, trace::level_error))
             return;
         trace::TraceLine line(record);
         trace::PutText(line, context);
-        trace::PutException(line, e);
+        put(line);
         line.Commit();
     } catch (...) {
         // A trace that cannot be written is dropped; the code is still returned.
     }
 }
 
+void TraceException(ITracer* tracer, const char* context, const Exception& e) noexcept {
+    TraceError(tracer, context, [&e](trace::TraceLine& line) { trace::PutException(line, e); });
+}
+
 void TraceStandard(ITracer* tracer, const char* context, const char* what) noexcept {
-    try {
-        trace::TraceRecord record;
-        if (!record.Begin(tracer, trace::level_error))
-            return;
-        trace::TraceLine line(record);
-        trace::PutText(line, context);
-        trace::PutCString(line, what);
-        line.Commit();
-    } catch (...) {
-    }
+    TraceError(tracer, context, [what](trace::TraceLine& line) { trace::PutCString(line, what); });
 }
 
 ResultCode CodeOf(const ResultCodeException& e) {
