@@ -62,24 +62,14 @@ ResultCode CurrentExceptionToResult() noexcept {
 ResultCode HandleCurrentException(ITracer* tracer, const char* context) noexcept {
     try {
         throw;
-    } catch (const ResultCodeException& e) {
-        TraceException(tracer, context, e);
-        return CodeOf(e);
     } catch (const Exception& e) {
         TraceException(tracer, context, e);
-        return codes::unknown_exception;
-    } catch (const std::bad_alloc& e) {
-        TraceStandard(tracer, context, e.what());
-        return codes::out_of_memory;
-    } catch (const std::length_error& e) {
-        TraceStandard(tracer, context, e.what());
-        return codes::out_of_memory;
     } catch (const std::exception& e) {
         TraceStandard(tracer, context, e.what());
-        return codes::unknown_exception;
     } catch (...) {
-        return codes::unknown_exception;
     }
+    // Still inside the caller's handler: the exception traced is the one turned into the code.
+    return CurrentExceptionToResult();
 }
 
 ResultCode HandleCurrentException(IServiceLocator* locator, const char* context) noexcept {
