@@ -32,6 +32,24 @@ bool holdsText(const QVariant& value) {
     return value.userType() == QMetaType::QString;
 }
 
+// Loads each bindable property of the group: load(value, key) where the file holds its key, else the
+// default group's value of the same name (when there is a default group with it).
+template <class Load>
+void loadProperties(const QSettings& settings, QObject* group, const QObject* defaultGroup, Load load) {
+    for (const QString& name : objectPropertyNames(group)) {
+        BindableObject* value = bindableProperty(group, name);
+        if (!value)
+            continue;
+        const QString key = settingsKey(group, name);
+        if (settings.contains(key)) {
+            load(*value, key);
+        } else if (defaultGroup) {
+            if (BindableObject* factory = bindableProperty(defaultGroup, name))
+                value->setValue(factory->variant());
+        }
+    }
+}
+
 // The folder of the protected file is the user's alone: created 0700; an existing real folder that the
 // user owns loses its group and other bits (nothing else is changed; a symlink or a folder of another
 // user is left alone, and the protection module then refuses to keep its key there).
@@ -82,18 +100,8 @@ void ConfigurationFileManager::loadGroup(QObject* group, QString fileName, const
     if (!group)
         return;
     QSettings settings(fileName, QSettings::IniFormat);
-    for (const QString& name : objectPropertyNames(group)) {
-        BindableObject* value = bindableProperty(group, name);
-        if (!value)
-            continue;
-        const QString key = settingsKey(group, name);
-        if (settings.contains(key)) {
-            value->setValue(settings.value(key));
-        } else if (defaultGroup) {
-            if (BindableObject* factory = bindableProperty(defaultGroup, name))
-                value->setValue(factory->variant());
-        }
-    }
+    loadProperties(settings, group, defaultGroup,
+                   [&](BindableObject& value, const QString& key) { value.setValue(settings.value(key)); });
 }
 
 QString ConfigurationFileManager::settingsFilePath() {
@@ -148,24 +156,15 @@ bool ConfigurationFileManager::loadProtectedGroup(oru::IServiceLocator* locator,
         return true;
     bool allLoaded = true;
     QSettings settings(m_protectedFilePath, QSettings::IniFormat);
-    for (const QString& name : objectPropertyNames(group)) {
-        BindableObject* value = bindableProperty(group, name);
-        if (!value)
-            continue;
-        const QString key = settingsKey(group, name);
-        if (settings.contains(key)) {
-            const QVariant stored = settings.value(key);
-            if (!holdsText(stored))
-                continue;
-            bool ok = false;
-            const QString text = unprotectText(locator, stored.toString(), &ok);
-            if (ok)
-                value->setValue(text);
-            allLoaded = allLoaded && ok; // a value that does not unprotect stays as it is
-        } else if (defaultGroup) {
-            if (BindableObject* factory = bindableProperty(defaultGroup, name))
-                value->setValue(factory->variant());
-        }
-    }
+    loadProperties(settings, group, defaultGroup, [&](BindableObject& value, const QString& key) {
+        const QVariant stored = settings.value(key);
+        if (!holdsText(stored))
+            return;
+        bool ok = false;
+        const QString text = unprotectText(locator, stored.toString(), &ok);
+        if (ok)
+            value.setValue(text);
+        allLoaded = allLoaded && ok; // a value that does not unprotect stays as it is
+    });
     return allLoaded;
 }

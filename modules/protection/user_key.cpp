@@ -87,10 +87,13 @@ int OpenKeyFolder() {
     return folder.release();
 }
 
-bool ReadAll(int fd, std::uint8_t* out, std::size_t size) {
+// Moves all size bytes by calling step(done) (a read or a write of what is left after done bytes); false
+// when a step fails or moves none.
+template <class Step>
+bool TransferAll(std::size_t size, Step step) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, out + done, size - done);
+        const ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -100,17 +103,12 @@ bool ReadAll(int fd, std::uint8_t* out, std::size_t size) {
     return true;
 }
 
+bool ReadAll(int fd, std::uint8_t* out, std::size_t size) {
+    return TransferAll(size, [&](std::size_t done) { return ::read(fd, out + done, size - done); });
+}
+
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferAll(size, [&](std::size_t done) { return ::write(fd, data + done, size - done); });
 }
 
 // Reads an existing key file; false when there is none.

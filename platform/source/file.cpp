@@ -22,6 +22,22 @@ auto retry(Call call) {
     }
 }
 
+// Moves count bytes by calling step() (a read or a write of what is left after done) until all are
+// moved or a step moves none.
+template <class Step>
+std::uint32_t transfer(std::uint32_t count, std::uint32_t& done, Step step) {
+    done = 0;
+    while (done < count) {
+        const ssize_t n = retry(step);
+        if (n < 0)
+            return last_error();
+        if (n == 0)
+            break;
+        done += static_cast<std::uint32_t>(n);
+    }
+    return error_success;
+}
+
 } // namespace
 
 std::uint32_t file_open(const char* path, std::uint32_t access, file_handle& out) {
@@ -53,31 +69,13 @@ std::uint32_t file_close(file_handle file) {
 // Reads and writes move the whole count unless the file ends (or, for a write, fills up): POSIX may
 // stop early after a signal or above 2 GiB, where the Windows calls do not.
 std::uint32_t file_read(file_handle file, void* buffer, std::uint32_t count, std::uint32_t& done) {
-    done = 0;
-    while (done < count) {
-        const ssize_t n =
-            retry([&] { return ::read(file, static_cast<char*>(buffer) + done, count - done); });
-        if (n < 0)
-            return last_error();
-        if (n == 0)
-            break;
-        done += static_cast<std::uint32_t>(n);
-    }
-    return error_success;
+    return transfer(count, done,
+                    [&] { return ::read(file, static_cast<char*>(buffer) + done, count - done); });
 }
 
 std::uint32_t file_write(file_handle file, const void* buffer, std::uint32_t count, std::uint32_t& done) {
-    done = 0;
-    while (done < count) {
-        const ssize_t n =
-            retry([&] { return ::write(file, static_cast<const char*>(buffer) + done, count - done); });
-        if (n < 0)
-            return last_error();
-        if (n == 0)
-            break;
-        done += static_cast<std::uint32_t>(n);
-    }
-    return error_success;
+    return transfer(count, done,
+                    [&] { return ::write(file, static_cast<const char*>(buffer) + done, count - done); });
 }
 
 std::uint32_t file_seek(file_handle file, std::int64_t offset, std::uint32_t origin,

@@ -1,5 +1,6 @@
 // The text tables of fixed mode: the UI table, then the fixed products table; no user language file.
 #include "localization/fixedlocalizationmanager.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -8,22 +9,12 @@
 
 namespace {
 
-class FixedLocalizationManagerTest : public ::testing::Test {
+class FixedLocalizationManagerTest : public TemporaryFolderTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-
-    QString write(const QString& name, const QByteArray& content) {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return file.fileName();
-    }
     LocalizationManagerParameters parameters() const {
         return {folder.filePath("locale_ui.ini"), folder.filePath("locale_products_fixed.ini"),
                 folder.filePath("Bases/locale_products.ini")};
     }
-
-    QTemporaryDir folder;
 };
 
 struct FixedLookupCase {

@@ -6,6 +6,7 @@
 #include "reports/reportsmanager.h"
 #include "reports/rotatorfileloger.h"
 #include "settings/reportsettings.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(content), content.size());
-}
 
 class ReportsManagerTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The report file: dated lines and trimming by size and by age.
 #include "fakeclock.h"
 #include "reports/rotatorfileloger.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,17 +10,6 @@
 namespace {
 
 const QDateTime Now(QDate(2026, 6, 5), QTime(14, 0, 0));
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(content), content.size());
-}
 
 // Line i of a file of 100-byte lines: its number, filler and a line end.
 QByteArray numberedLine(int i) {

@@ -6,6 +6,7 @@
 #include "configuration/updaterconfigurationfile.h"
 #include "localization/fixedlocalizationmanager.h"
 #include "localization/localizationmanager.h"
+#include "testfiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -43,7 +44,7 @@ public:
     QString userFile;
 };
 
-class UpdatableConfigManagerTest : public ::testing::Test {
+class UpdatableConfigManagerTest : public TemporaryFolderTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
@@ -60,18 +61,11 @@ protected:
                          [this] { signalOrder << "configVersionChanged"; });
     }
 
-    QString write(const QString& name, const QByteArray& content) {
-        QFile out(folder.filePath(name));
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(content);
-        return out.fileName();
-    }
     QString currentPage() {
         const QList<PageRecord> pages = file->pages();
         return pages.isEmpty() ? QString() : pages[0].name;
     }
 
-    QTemporaryDir folder;
     QString own, delivered, malformed, wrongRoot, texts;
     RecordingLocalization localization;
     std::unique_ptr<UpdaterConfigurationFile> file;

@@ -2,6 +2,7 @@
 // validation and the replacement path.
 #include "common/argumentexception.h"
 #include "configuration/updaterconfigurationfile.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,25 +18,14 @@ const QByteArray catalogueB =
     "<main><page><name>B</name></page><fidgeties><updates><tree>1</tree><component>F</component></updates>"
     "</fidgeties></main>";
 
-class UpdaterConfigurationFileTest : public ::testing::Test {
+class UpdaterConfigurationFileTest : public TemporaryFolderTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-
-    QString write(const QString& name, const QByteArray& content) {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return file.fileName();
-    }
-
     static QString pageNames(const QList<PageRecord>& pages) {
         QStringList names;
         for (const PageRecord& page : pages)
             names << page.name;
         return names.join(",");
     }
-
-    QTemporaryDir folder;
 };
 
 TEST_F(UpdaterConfigurationFileTest, ReadsItsOwnFileUntilAReplacementIsSet) {

@@ -12,8 +12,9 @@
 
 namespace oru_test {
 
-// An allocator over malloc that counts its references and blocks and can be told to fail.
-class CountingAllocator : public oru::IAllocator {
+// A fake of interface I that counts its references and answers no QueryInterface.
+template <class I>
+class CountedFake : public I {
 public:
     std::int32_t AddRef() override { return ++refs; }
     std::int32_t Release() override { return --refs; }
@@ -21,6 +22,12 @@ public:
         return oru::codes::interface_not_supported;
     }
 
+    std::int32_t refs = 1;
+};
+
+// An allocator over malloc that counts its references and blocks and can be told to fail.
+class CountingAllocator : public CountedFake<oru::IAllocator> {
+public:
     void* Alloc(std::size_t size) override {
         if (fail)
             return nullptr;
@@ -38,7 +45,6 @@ public:
 
     int live_blocks() const { return allocs - frees; }
 
-    std::int32_t refs = 1;
     int allocs = 0;
     int frees = 0;
     bool fail = false;
@@ -46,14 +52,8 @@ public:
 };
 
 // A tracer that keeps every committed line; it can refuse levels above a threshold and refuse growth.
-class RecordingTracer : public oru::ITracer {
+class RecordingTracer : public CountedFake<oru::ITracer> {
 public:
-    std::int32_t AddRef() override { return ++refs; }
-    std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
-        return oru::codes::interface_not_supported;
-    }
-
     oru::ResultCode CreateTraceRecord(std::uint32_t level, char** record, std::uint32_t size) override {
         requests.push_back({level, size});
         if (!record)
@@ -84,7 +84,6 @@ public:
         std::uint32_t level;
         std::uint32_t size;
     };
-    std::int32_t refs = 1;
     std::uint32_t threshold = 0xFFFFFFFF;
     bool refuse_growth = false;
     bool null_on_growth = false;
@@ -93,16 +92,11 @@ public:
 };
 
 // A locator that answers oru::ITracer (key 0) with its tracer, or fails when it has none.
-class FakeLocator : public oru::IServiceLocator {
+class FakeLocator : public CountedFake<oru::IServiceLocator> {
 public:
     explicit FakeLocator(oru::ITracer* tracer_)
         : tracer(tracer_) {}
 
-    std::int32_t AddRef() override { return ++refs; }
-    std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
-        return oru::codes::interface_not_supported;
-    }
     oru::ResultCode GetInterface(oru::iid_t iid, std::uint32_t key, void** out) override {
         asked.push_back(iid);
         if (iid != oru::ITracer::IID || key != 0 || !tracer)
@@ -112,7 +106,6 @@ public:
         return 0;
     }
 
-    std::int32_t refs = 1;
     oru::ITracer* tracer;
     std::vector<oru::iid_t> asked;
 };

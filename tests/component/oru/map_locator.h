@@ -4,6 +4,8 @@
 
 #include "rtl/service_locator.h"
 
+#include "fakes.h"
+
 #include <map>
 
 namespace oru_test {
@@ -25,13 +27,8 @@ public:
     std::int32_t refs = 1;
 };
 
-class MapLocator : public oru::IServiceLocator {
+class MapLocator : public CountedFake<oru::IServiceLocator> {
 public:
-    std::int32_t AddRef() override { return ++refs; }
-    std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
-        return oru::codes::interface_not_supported;
-    }
     oru::ResultCode GetInterface(oru::iid_t iid, std::uint32_t, void** out) override {
         auto it = services.find(iid);
         if (it == services.end())
@@ -44,7 +41,6 @@ public:
     // `object` must be the interface of id `iid`.
     void Add(oru::iid_t iid, oru::IObject* object) { services[iid] = object; }
 
-    std::int32_t refs = 1;
     oru::ResultCode missing = oru::codes::interface_not_supported;
     std::map<oru::iid_t, oru::IObject*> services;
 };

@@ -12,14 +12,8 @@
 
 namespace oru_test {
 
-class FakeRegistry : public oru::IFactoryRegistry {
+class FakeRegistry : public CountedFake<oru::IFactoryRegistry> {
 public:
-    std::int32_t AddRef() override { return ++refs; }
-    std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
-        return oru::codes::interface_not_supported;
-    }
-
     oru::ResultCode RegisterFactory(oru::clsid_t clsid, oru::IObjectFactory* factory) override {
         if (factories.count(clsid))
             return oru::codes::false_result;
@@ -48,18 +42,12 @@ public:
             f->Release();
     }
 
-    std::int32_t refs = 1;
     std::map<oru::clsid_t, oru::IObjectFactory*> factories;
 };
 
 // Answers oru::IAllocator, oru::ITracer and oru::IFactoryRegistry with key 0 and counts its references.
-class ServicesLocator : public oru::IServiceLocator {
+class ServicesLocator : public CountedFake<oru::IServiceLocator> {
 public:
-    std::int32_t AddRef() override { return ++refs; }
-    std::int32_t Release() override { return --refs; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
-        return oru::codes::interface_not_supported;
-    }
     oru::ResultCode GetInterface(oru::iid_t iid, std::uint32_t, void** out) override {
         oru::IObject* found = nullptr;
         if (iid == oru::IAllocator::IID && has_allocator)
@@ -75,7 +63,6 @@ public:
         return 0;
     }
 
-    std::int32_t refs = 1;
     bool has_allocator = true;
     bool has_tracer = true;
     CountingAllocator allocator;

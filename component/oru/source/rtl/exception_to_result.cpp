@@ -13,31 +13,28 @@ namespace oru {
 
 namespace {
 
-void TraceException(ITracer* tracer, const char* context, const Exception& e) noexcept {
+// Traces an error line: the context, then what put() writes.
+template <class Put>
+void TraceError(ITracer* tracer, const char* context, Put put) noexcept {
     try {
         trace::TraceRecord record;
         if (!record.Begin(tracer, trace::level_error))
             return;
         trace::TraceLine line(record);
         trace::PutText(line, context);
-        trace::PutException(line, e);
+        put(line);
         line.Commit();
     } catch (...) {
         // A trace that cannot be written is dropped; the code is still returned.
     }
 }
 
+void TraceException(ITracer* tracer, const char* context, const Exception& e) noexcept {
+    TraceError(tracer, context, [&e](trace::TraceLine& line) { trace::PutException(line, e); });
+}
+
 void TraceStandard(ITracer* tracer, const char* context, const char* what) noexcept {
-    try {
-        trace::TraceRecord record;
-        if (!record.Begin(tracer, trace::level_error))
-            return;
-        trace::TraceLine line(record);
-        trace::PutText(line, context);
-        trace::PutCString(line, what);
-        line.Commit();
-    } catch (...) {
-    }
+    TraceError(tracer, context, [what](trace::TraceLine& line) { trace::PutCString(line, what); });
 }
 
 ResultCode CodeOf(const ResultCodeException& e) {
@@ -65,24 +62,14 @@ ResultCode CurrentExceptionToResult() noexcept {
 ResultCode HandleCurrentException(ITracer* tracer, const char* context) noexcept {
     try {
         throw;
-    } catch (const ResultCodeException& e) {
-        TraceException(tracer, context, e);
-        return CodeOf(e);
     } catch (const Exception& e) {
         TraceException(tracer, context, e);
-        return codes::unknown_exception;
-    } catch (const std::bad_alloc& e) {
-        TraceStandard(tracer, context, e.what());
-        return codes::out_of_memory;
-    } catch (const std::length_error& e) {
-        TraceStandard(tracer, context, e.what());
-        return codes::out_of_memory;
     } catch (const std::exception& e) {
         TraceStandard(tracer, context, e.what());
-        return codes::unknown_exception;
     } catch (...) {
-        return codes::unknown_exception;
     }
+    // Still inside the caller's handler: the exception traced is the one turned into the code.
+    return CurrentExceptionToResult();
 }
 
 ResultCode HandleCurrentException(IServiceLocator* locator, const char* context) noexcept {

@@ -49,6 +49,19 @@ std::size_t PutChar(char32_t c, char16_t* out) {
     throw std::bad_cast();
 }
 
+// Gives the text `size` elements; out_of_memory above `limit` or when they cannot be had.
+template <class Text>
+ResultCode Resize(Text& text, std::size_t size, std::size_t limit) {
+    if (size > limit)
+        return codes::out_of_memory;
+    try {
+        text.resize(static_cast<typename Text::size_type>(size));
+    } catch (...) {
+        return codes::out_of_memory;
+    }
+    return codes::no_error;
+}
+
 // Counts the bytes of the units in the current locale's multibyte text.
 ResultCode MultibyteLength(const char16_t* units, std::size_t length, std::size_t& bytes) {
     platform::multibyte_state state;
@@ -122,14 +135,9 @@ ResultCode MultibyteToWide(const char* text, std::size_t length, wstring_t& out)
             i += n;
         }
     }
-    if (units > 0x7FFFFFFE)
-        return codes::out_of_memory;
     wstring_t result(out.allocator());
-    try {
-        result.resize(static_cast<wstring_t::size_type>(units));
-    } catch (...) {
-        return codes::out_of_memory;
-    }
+    if (const ResultCode rc = Resize(result, units, 0x7FFFFFFE); Failed(rc))
+        return rc;
     platform::multibyte_state state;
     std::size_t written = 0;
     for (std::size_t i = 0; i < length;) {
@@ -161,14 +169,9 @@ ResultCode WideToMultibyte(const char16_t* units, std::size_t length, string_t& 
     std::size_t bytes = 0;
     if (const ResultCode rc = MultibyteLength(units, length, bytes); Failed(rc))
         return rc;
-    if (bytes > 0xFFFFFFFD)
-        return codes::out_of_memory;
     string_t result(out.allocator());
-    try {
-        result.resize(static_cast<string_t::size_type>(bytes));
-    } catch (...) {
-        return codes::out_of_memory;
-    }
+    if (const ResultCode rc = Resize(result, bytes, 0xFFFFFFFD); Failed(rc))
+        return rc;
     if (const ResultCode rc = WriteMultibyte(units, length, result.data(), bytes); Failed(rc))
         return rc;
     out.swap(result);
@@ -214,14 +217,9 @@ ResultCode FromUtf8(const char* text, std::size_t length, wstring_t& out) {
             return codes::invalid_argument;
         units += c > 0xFFFF ? 2 : 1;
     }
-    if (units > 0x7FFFFFFE)
-        return codes::out_of_memory;
     wstring_t result(out.allocator());
-    try {
-        result.resize(static_cast<wstring_t::size_type>(units));
-    } catch (...) {
-        return codes::out_of_memory;
-    }
+    if (const ResultCode rc = Resize(result, units, 0x7FFFFFFE); Failed(rc))
+        return rc;
     std::size_t written = 0;
     for (std::size_t i = 0; i < length;) {
         char32_t c = 0;

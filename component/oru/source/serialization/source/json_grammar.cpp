@@ -121,6 +121,26 @@ T* NewNode(Node** slot) {
     return node;
 }
 
+// Parses the next member or element into the slot that append() adds to its container.
+template <class Append>
+ResultCode ParseItem(Input& input, std::uint32_t depth, Append append) {
+    Node** slot = nullptr;
+    try {
+        slot = append();
+    } catch (const std::bad_alloc&) {
+        return codes::out_of_memory;
+    }
+    return ParseValue(input, slot, depth);
+}
+
+// Reads the character after a member or element into c: the closing bracket or ','; anything else is
+// media_error.
+ResultCode ReadSeparator(Input& input, char close, char& c) {
+    if (const ResultCode code = input.Get(c); Failed(code))
+        return code;
+    return c == close || c == ',' ? codes::no_error : codes::media_error;
+}
+
 ResultCode ReadObject(Input& input, ObjectNode& object, std::uint32_t depth) {
     if (depth + 1 > max_depth)
         return codes::media_error;
@@ -144,20 +164,10 @@ ResultCode ReadObject(Input& input, ObjectNode& object, std::uint32_t depth) {
             return code;
         if (code = input.Skip(white_space); Failed(code))
             return code;
-        Node** slot = nullptr;
-        try {
-            slot = object.Append(std::move(name));
-        } catch (const std::bad_alloc&) {
-            return codes::out_of_memory;
-        }
-        if (code = ParseValue(input, slot, depth + 1); Failed(code))
+        if (code = ParseItem(input, depth + 1, [&] { return object.Append(std::move(name)); }); Failed(code))
             return code;
-        if (code = input.Get(c); Failed(code))
+        if (code = ReadSeparator(input, '}', c); Failed(code) || c == '}')
             return code;
-        if (c == '}')
-            return codes::no_error;
-        if (c != ',')
-            return codes::media_error;
         if (code = input.Skip(white_space); Failed(code))
             return code;
         if (code = input.Get(c); Failed(code))
@@ -176,21 +186,11 @@ ResultCode ReadArray(Input& input, ArrayNode& array, std::uint32_t depth) {
         if (Failed(code))
             return code;
         if (c != ']') {
-            Node** slot = nullptr;
-            try {
-                slot = array.Append();
-            } catch (const std::bad_alloc&) {
-                return codes::out_of_memory;
-            }
-            if (code = ParseValue(input, slot, depth + 1); Failed(code))
+            if (code = ParseItem(input, depth + 1, [&] { return array.Append(); }); Failed(code))
                 return code;
         }
-        if (code = input.Get(c); Failed(code))
+        if (code = ReadSeparator(input, ']', c); Failed(code) || c == ']')
             return code;
-        if (c == ']')
-            return codes::no_error;
-        if (c != ',')
-            return codes::media_error;
         code = input.Skip(white_space);
     }
 }

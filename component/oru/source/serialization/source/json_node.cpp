@@ -58,6 +58,18 @@ std::uint32_t CountOfKind(const List& list, ChildKind kind, ChildOf child_of) {
     return count;
 }
 
+// The element that a child name numbers; not_found at or behind the end.
+ResultCode FindElement(std::list<Node*>& elements, std::string_view name, std::list<Node*>::iterator& it) {
+    std::uint64_t index = 0;
+    if (const ResultCode code = ParseIndex(name, index); Failed(code))
+        return code;
+    if (index >= elements.size())
+        return codes::not_found;
+    it = elements.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(index));
+    return codes::no_error;
+}
+
 } // namespace
 
 // --- value node: no children -------------------------------------------------------------------
@@ -117,25 +129,17 @@ ResultCode ArrayNode::AddChild(std::string_view name, Node**& slot) {
 
 ResultCode ArrayNode::FindChild(std::string_view name, Node**& slot) {
     slot = nullptr;
-    std::uint64_t index = 0;
-    if (const ResultCode code = ParseIndex(name, index); Failed(code))
+    std::list<Node*>::iterator it;
+    if (const ResultCode code = FindElement(m_elements, name, it); Failed(code))
         return code;
-    if (index >= m_elements.size())
-        return codes::not_found;
-    auto it = m_elements.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
     slot = &*it;
     return codes::no_error;
 }
 
 ResultCode ArrayNode::RemoveChild(std::string_view name) {
-    std::uint64_t index = 0;
-    if (const ResultCode code = ParseIndex(name, index); Failed(code))
+    std::list<Node*>::iterator it;
+    if (const ResultCode code = FindElement(m_elements, name, it); Failed(code))
         return code;
-    if (index >= m_elements.size())
-        return codes::not_found;
-    auto it = m_elements.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
     delete *it;
     m_elements.erase(it);
     return codes::no_error;
