@@ -57,11 +57,15 @@ ReportsManager::ReportsManager(ReportSettings* settings, IFileLogger* traceLog, 
         throw RuntimeInitializationException("ReportsManager initialization internal error");
 }
 
+// The name getters lock too: another thread may be renaming the file, and a name read while it is
+// being replaced is a torn string.
 QString ReportsManager::reportFileName() const {
+    QMutexLocker locker(&m_mutex);
     return m_reportLog->fileName();
 }
 
 QString ReportsManager::traceFileName() const {
+    QMutexLocker locker(&m_mutex);
     return m_traceLog->fileName();
 }
 

@@ -9,8 +9,9 @@ class ReportSettings;
 class RotatorFileLoger;
 
 /// The reports manager: writes the report file through the "ReportLog" logger (a RotatorFileLoger) and
-/// the journal through the "TraceLog" logger, each operation under one recursive mutex, so that lines
-/// from several threads never interleave and the trimming values never change in the middle of a write.
+/// the journal through the "TraceLog" logger, each operation (the name getters too) under one recursive
+/// mutex, so that lines from several threads never interleave, the trimming values never change in the
+/// middle of a write and a name is never read while another thread replaces it.
 ///
 /// The report logger follows the report settings through their change notifications (loading the
 /// settings file produces them); values that never change keep the logger's zero defaults.
@@ -57,6 +58,6 @@ private:
     bool m_journalEnabled = true;
     RotatorFileLoger* m_reportLog;
     IFileLogger* m_traceLog;
-    QRecursiveMutex m_mutex;
+    mutable QRecursiveMutex m_mutex;
     bool m_journalFailureWarned = false;
 };

@@ -212,6 +212,23 @@ TEST_F(ReportsManagerTest, LinesFromTwoThreadsStayWhole) {
     }
 }
 
+TEST_F(ReportsManagerTest, NamesReadWhileAnotherThreadRenamesAreWhole) {
+    // Every name is a fresh string, so the one it replaces is freed while this thread may be reading it.
+    constexpr int rounds = 100000;
+    const QString first = dir.filePath("first.log");
+    const QString second = dir.filePath("second.log");
+    std::thread renamer([&] {
+        for (int i = 0; i < rounds; ++i)
+            manager.setTraceFileName(QString::fromUtf16((i % 2 ? first : second).utf16()));
+    });
+    for (int i = 0; i < rounds; ++i) {
+        const QString name = manager.traceFileName();
+        if (name != first && name != second && name != tracePath)
+            ADD_FAILURE() << name.toStdString();
+    }
+    renamer.join();
+}
+
 TEST_F(ReportsManagerTest, AFileThatCannotBeOpenedIsNotedInTheJournalNotThrown) {
     const QString unusable = dir.filePath("missing/report.txt");
     reportLog.setFileName(unusable);
