@@ -126,7 +126,14 @@ TEST(GetCurrentDirectory, GivesTheProcessFolderAndFailsLoudly) {
     // A current folder that is gone: an exception, never an empty success.
     ASSERT_EQ(rmdir(folder.path.c_str()), 0);
     oru::wstring_t kept = Wide("kept");
-    EXPECT_THROW(fs::GetCurrentDirectory(kept), oru::ResultCodeException);
+    try {
+        fs::GetCurrentDirectory(kept);
+        ADD_FAILURE() << "no exception";
+    } catch (const oru::ResultCodeException& e) {
+        EXPECT_EQ(e.Code(), oru::codes::file_not_found);
+        EXPECT_STREQ(e.File(), "oru/system/file/detail/filesystem_impl");
+        EXPECT_EQ(e.Line(), 219);
+    }
     EXPECT_EQ(Narrow(kept), "kept");
     oru::wstring_t long_path = Wide("kept");
     EXPECT_TRUE(oru::Failed(fs::ToLongPath(Wide("relative"), long_path)));

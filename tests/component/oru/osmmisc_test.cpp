@@ -105,10 +105,11 @@ TEST(ParseOSM, ManifestFailuresThrowSystemExceptions) {
         const char* content; // null: no file
         const char* message;
         oru::ResultCode code;
+        std::int32_t line = 0; // 0: a line of the reader's own check, not compared
     };
     const Case cases[] = {
-        {nullptr, "ParseOSM: Can't create XmlStorage", oru::codes::file_not_found},
-        {"<osm><component></osm>", "ParseOSM: Can't create XmlStorage", oru::codes::syntax_error},
+        {nullptr, "ParseOSM: Can't create XmlStorage", oru::codes::file_not_found, 125},
+        {"<osm><component></osm>", "ParseOSM: Can't create XmlStorage", oru::codes::syntax_error, 125},
         {"<osm><component module=\"../test_module_good\" clsid=\"1\"/></osm>",
          "ParseOSM: module '../test_module_good' is not a name inside the start folder",
          oru::codes::invalid_argument},
@@ -129,6 +130,9 @@ TEST(ParseOSM, ManifestFailuresThrowSystemExceptions) {
         EXPECT_EQ(Narrow(system->Message()), c.message);
         EXPECT_EQ(system->Code(), c.code) << c.message;
         EXPECT_STREQ(system->File(), "rp_orv_tools/osmmisc");
+        if (c.line != 0) {
+            EXPECT_EQ(system->Line(), c.line) << c.message;
+        }
     }
 }
 
@@ -140,6 +144,7 @@ TEST(ParseOSM, WithoutTheXmlStorageFactory) {
     } catch (const oru::SystemException& e) {
         EXPECT_EQ(Narrow(e.Message()), "ParseOSM: Can't get XmlStorageFatory");
         EXPECT_EQ(e.Code(), oru::codes::not_supported);
+        EXPECT_EQ(e.Line(), 122);
     }
 }
 
@@ -170,16 +175,18 @@ TEST(ParseOSM, ComponentFailuresWrapTheCause) {
         const char* component;
         const char* message;
         const char* nested;
+        std::int32_t nested_line; // 0: not a system exception
     };
     const Case cases[] = {
         {"<component module=\"test_module_good\" clsid=\"0x7e570001\"><interface/></component>",
-         "ParseOSM error processing '' from module test_module_good", "ParseOSM error GetValueAs for: iid"},
+         "ParseOSM error processing '' from module test_module_good", "ParseOSM error GetValueAs for: iid",
+         0},
         {"<component module=\"test_module_missing\" clsid=\"5\" name=\"Gone\"/>",
          "ParseOSM error processing 'Gone' from module test_module_missing",
-         "ParseOSM: oru_helpers::AddServices failed"},
+         "ParseOSM: oru_helpers::AddServices failed", 97},
         {"<component module=\"test_module_no_entry\" clsid=\"5\"/>",
          "ParseOSM error processing '' from module test_module_no_entry",
-         "ParseOSM: oru_helpers::AddServices failed"},
+         "ParseOSM: oru_helpers::AddServices failed", 97},
     };
     for (const Case& c : cases) {
         Manifest manifest;
@@ -190,6 +197,9 @@ TEST(ParseOSM, ComponentFailuresWrapTheCause) {
         EXPECT_EQ(Narrow(error->Message()), c.message);
         ASSERT_NE(error->Nested(), nullptr);
         EXPECT_EQ(Narrow(error->Nested()->Message()), c.nested);
+        if (c.nested_line != 0) {
+            EXPECT_EQ(error->Nested()->Line(), c.nested_line) << c.component;
+        }
         EXPECT_TRUE(manifest.Probe(0)) << "the component before the failure stays registered";
     }
 }
@@ -279,11 +289,12 @@ TEST(ParseOSM, NothingHandedOutIsAFailedStep) {
     struct Case {
         NullStep step;
         const char* message;
+        std::int32_t line;
     };
     const Case cases[] = {
-        {NullStep::factory, "ParseOSM: Can't get XmlStorageFatory"},
-        {NullStep::storage, "ParseOSM: Can't create XmlStorage"},
-        {NullStep::node, "ParseOSM: Can't get node"},
+        {NullStep::factory, "ParseOSM: Can't get XmlStorageFatory", 122},
+        {NullStep::storage, "ParseOSM: Can't create XmlStorage", 125},
+        {NullStep::node, "ParseOSM: Can't get node", 133},
     };
     for (const Case& c : cases) {
         LocatorFixture fixture;
@@ -297,6 +308,7 @@ TEST(ParseOSM, NothingHandedOutIsAFailedStep) {
         } catch (const oru::SystemException& e) {
             EXPECT_EQ(Narrow(e.Message()), c.message);
             EXPECT_EQ(e.Code(), oru::codes::unexpected) << c.message;
+            EXPECT_EQ(e.Line(), c.line) << c.message;
         }
     }
 }

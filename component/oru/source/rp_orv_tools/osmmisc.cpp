@@ -17,6 +17,22 @@ namespace {
 
 constexpr const char* source_path = "rp_orv_tools/osmmisc";
 
+// The source lines the reader's system exceptions carry, one per failing step; traces and callers
+// see these fixed numbers, whatever the layout of this file.
+namespace line {
+constexpr std::int32_t name_size = 23;
+constexpr std::int32_t name_text = 26;
+constexpr std::int32_t start_directory = 61;
+constexpr std::int32_t child_count = 73;
+constexpr std::int32_t child_node = 80;
+constexpr std::int32_t add_services = 97;
+constexpr std::int32_t trace_prefix = 105;
+constexpr std::int32_t storage_factory = 122;
+constexpr std::int32_t create_storage = 125;
+constexpr std::int32_t node_count = 128;
+constexpr std::int32_t node = 133;
+} // namespace line
+
 [[noreturn]] void Fail(std::int32_t line, oru::ResultCode rc, const char16_t* message) {
     oru::ThrowSystemException(source_path, line, rc, message);
 }
@@ -39,11 +55,11 @@ std::string NodeName(oru::IStorage& node) {
     std::uint32_t size = 0;
     oru::ResultCode rc = node.GetName(nullptr, &size);
     if (oru::Failed(rc))
-        Fail(__LINE__, rc, u"");
+        Fail(line::name_size, rc, u"");
     std::string name(size, '\0');
     rc = node.GetName(name.data(), &size);
     if (oru::Failed(rc))
-        Fail(__LINE__, rc, u"");
+        Fail(line::name_text, rc, u"");
     name.resize(size);
     return name;
 }
@@ -98,13 +114,13 @@ oru::types::vector_t<std::uint32_t> InterfaceIds(oru::IStorage& component) {
     std::uint32_t count = 0;
     oru::ResultCode rc = component.CountNodes(&count);
     if (oru::Failed(rc))
-        Fail(__LINE__, rc, u"ParseOSM: Can't get nodes count");
+        Fail(line::child_count, rc, u"ParseOSM: Can't get nodes count");
     oru::types::vector_t<std::uint32_t> iids;
     for (std::uint32_t i = 0; i < count; ++i) {
         oru::objptr_t<oru::IStorage> child;
         rc = component.OpenNodeByIndex(i, child.put());
         if (oru::Failed(rc) || !child)
-            Fail(__LINE__, OrUnexpected(rc), u"ParseOSM: Can't get node");
+            Fail(line::child_node, OrUnexpected(rc), u"ParseOSM: Can't get node");
         if (NodeName(*child) == "interface")
             iids.push_back(RequiredNumber(*child, "iid"));
     }
@@ -118,9 +134,10 @@ void ParseComponent(oru::IServiceLocator* locator, oru::IStorage& component) {
     oru::wstring_t module_path;
     oru::ResultCode rc = oru_helpers::GetStartDirectory(module_path);
     if (oru::Failed(rc))
-        Fail(__LINE__, rc, u"ParseOSM: Can't get current directory");
+        Fail(line::start_directory, rc, u"ParseOSM: Can't get current directory");
     const std::uint32_t clsid = RequiredNumber(component, "clsid");
-    // The manifest is outside input: a module must come from the start folder itself.
+    // The manifest is outside input: a module must come from the start folder itself. This check is
+    // our own, so its exception carries the line of this file.
     if (!StaysInStartFolder(module)) {
         const oru::wstring_t head(u"ParseOSM: module '");
         const oru::wstring_t tail(u"' is not a name inside the start folder");
@@ -145,14 +162,14 @@ void ParseComponent(oru::IServiceLocator* locator, oru::IStorage& component) {
         if (!oru::Failed(rc))
             rc = oru_helpers::AddServices(locator, clsid, iids, nullptr, key, nullptr);
         if (oru::Failed(rc))
-            Fail(__LINE__, rc, u"ParseOSM: oru_helpers::AddServices failed");
+            Fail(line::add_services, rc, u"ParseOSM: oru_helpers::AddServices failed");
         if (key == 0)
             key = clsid;
         // The manifest has no item for dependencies, so no dependency step follows here.
         if (!prefix.empty()) {
             rc = oru_helpers::AddServiceTracePrefix(locator, key, prefix);
             if (oru::Failed(rc))
-                Fail(__LINE__, rc, u"ParseOSM: oru_helpers::AddServiceTracePrefix failed");
+                Fail(line::trace_prefix, rc, u"ParseOSM: oru_helpers::AddServiceTracePrefix failed");
         }
     } catch (const oru::Exception& e) {
         const oru::wstring_t head(u"ParseOSM error processing '");
@@ -168,24 +185,24 @@ void ParseOSM(oru::IServiceLocator* locator, const char16_t* path) {
     oru::ResultCode rc = oru::CreateInstance(locator, oru::base_services::xml_storage_factory,
                                              oru::IXmlStorageFactory::IID, &raw);
     if (oru::Failed(rc) || !raw)
-        Fail(__LINE__, OrUnexpected(rc), u"ParseOSM: Can't get XmlStorageFatory");
+        Fail(line::storage_factory, OrUnexpected(rc), u"ParseOSM: Can't get XmlStorageFatory");
     const auto factory =
         oru::objptr_t<oru::IXmlStorageFactory>::Attach(static_cast<oru::IXmlStorageFactory*>(raw));
 
     oru::objptr_t<oru::IStorage> storage;
     rc = factory->CreateStorageFromFile(oru::wstring_t(path), oru::xml_storage_read_only, storage.put());
     if (oru::Failed(rc) || !storage)
-        Fail(__LINE__, OrUnexpected(rc), u"ParseOSM: Can't create XmlStorage");
+        Fail(line::create_storage, OrUnexpected(rc), u"ParseOSM: Can't create XmlStorage");
 
     std::uint32_t count = 0;
     rc = storage->CountNodes(&count);
     if (oru::Failed(rc))
-        Fail(__LINE__, rc, u"ParseOSM: Can't get nodes count");
+        Fail(line::node_count, rc, u"ParseOSM: Can't get nodes count");
     for (std::uint32_t i = 0; i < count; ++i) {
         oru::objptr_t<oru::IStorage> node;
         rc = storage->OpenNodeByIndex(i, node.put());
         if (oru::Failed(rc) || !node)
-            Fail(__LINE__, OrUnexpected(rc), u"ParseOSM: Can't get node");
+            Fail(line::node, OrUnexpected(rc), u"ParseOSM: Can't get node");
         if (NodeName(*node) == "component")
             ParseComponent(locator, *node);
     }

@@ -13,7 +13,9 @@
 namespace oru::filesystem {
 namespace {
 
-constexpr const char* source_path = "system/filesystem";
+// Where a failed current-folder query is reported from: the framework's fixed source and line.
+constexpr const char* current_directory_source = "oru/system/file/detail/filesystem_impl";
+constexpr std::int32_t current_directory_line = 219;
 
 bool HasDrivePrefix(const char16_t* first, const char16_t* last) noexcept {
     return last - first >= 2 && first[1] == u':';
@@ -67,14 +69,15 @@ void GetCurrentDirectory(wstring_t& out) {
     std::string text;
     const std::uint32_t error = platform::current_directory(text);
     if (error != platform::error_success)
-        throw ResultCodeException(source_path, __LINE__, ResultFromWin32Error(error));
+        throw ResultCodeException(current_directory_source, current_directory_line,
+                                  ResultFromWin32Error(error));
     wstring_t result;
     const ResultCode rc = FromUtf8(text.data(), text.size(), result);
     if (Failed(rc))
-        throw ResultCodeException(source_path, __LINE__, rc);
+        throw ResultCodeException(current_directory_source, current_directory_line, rc);
     // The system never answers an empty folder; should it, the caller still gets no empty result.
     if (result.empty())
-        throw ResultCodeException(source_path, __LINE__, codes::path_not_found);
+        throw ResultCodeException(current_directory_source, current_directory_line, codes::path_not_found);
     out.swap(result);
 }
 
