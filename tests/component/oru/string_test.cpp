@@ -208,6 +208,12 @@ TEST(FrameworkString, OverLongRequestsThrowLengthErrorsAndLeaveTheStringUnchange
         {"resize_extra_at", [] { string_t("ab").resize_extra_at(nullptr, 0x7FFFFFFF - 2, 0, 0); },
          "oru::basic_string_t::resize_extra_at"},
         {"resize", [] { wstring_t(u"x").resize(0x7FFFFFFF); }, "oru::basic_string_t::reserve_extra()"},
+        {"insert of its own units", // the temporary copy refuses the count before reading a unit
+         [] {
+             wstring_t s(u"ab");
+             s.insert(0, s.c_str(), 0x80000000);
+         },
+         "oru::basic_string_t constructor"},
     };
     for (const auto& c : cases) {
         try {

@@ -40,6 +40,11 @@ struct Record152 {
     char bytes[152];
 };
 
+// Larger than the vector's 32-bit byte limit: no count of it fits, so the first append must fail.
+struct Oversized {
+    char bytes[0x100000000];
+};
+
 TEST(FrameworkVector, EmptyVectorIsFourZeroWords) {
     const vector_t<int> v;
     static_assert(sizeof(vector_t<int>) == 4 * sizeof(void*));
@@ -124,6 +129,14 @@ TEST(FrameworkVector, OverLongVectorsThrowLengthErrors) {
     } catch (const std::length_error& e) {
         EXPECT_STREQ(e.what(), "construct");
     }
+    vector_t<Oversized> none;
+    try {
+        none.emplace_back();
+        ADD_FAILURE();
+    } catch (const std::length_error& e) {
+        EXPECT_STREQ(e.what(), "vector::append");
+    }
+    EXPECT_TRUE(none.empty());
     vector_t<Record152> v;
     v.push_back({});
     v.emplace_back();
