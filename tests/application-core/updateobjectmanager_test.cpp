@@ -1,6 +1,7 @@
 // The update-object manager: the download request built from the chosen products, the standard and
 // requested entries, the App filters and the "SUPD" rule.
 #include "common/argumentexception.h"
+#include "fakeupdateprocessor.h"
 #include "platform/thread.h"
 #include "reports/ireportsmanager.h"
 #include "settings/updaterconfigurationmodel.h"
@@ -33,9 +34,8 @@ public:
 };
 
 // Keeps the download request it is started with.
-class RecordingUpdateProcessor : public IUpdateProcessor {
+class RecordingUpdateProcessor : public StubUpdateProcessor {
 public:
-    void stop() override {}
     void startLoading(UpdateObjectMap loadingStructures) override { started.append(loadingStructures); }
 
     QList<UpdateObjectMap> started;
