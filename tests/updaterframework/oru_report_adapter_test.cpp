@@ -2,6 +2,7 @@
 // report's frame, the run's result, the progress percent (with the 64-bit mend) and the thread rules:
 // values written on an engine thread reach the processor's thread through queued calls, in order.
 #include "bridge_fixture.h"
+#include "fakereportsmanager.h"
 #include "fakeupdateprocessor.h"
 #include "oru_report_adapter.h"
 
@@ -33,20 +34,13 @@ using app_core::task_manager::task::ProgressInfo;
 
 constexpr std::uint32_t update_task_key = 0xb69c1344;
 
-class RecordingReportsManager : public IReportsManager {
+// Keeps the report lines it is given, from any thread.
+class RecordingReportsManager : public StubReportsManager {
 public:
-    QString reportFileName() const override { return {}; }
-    QString traceFileName() const override { return {}; }
-    void setJournalEnabled(bool) override {}
-    void setReportFileName(QString) override {}
-    void setTraceFileName(QString) override {}
-    void clearReportFile() override {}
-    void clearJournal() override {}
     void appendReportFile(QString line) override {
         std::lock_guard<std::mutex> lock(m_lock);
         m_lines.append(line);
     }
-    void appendJournal(QString) override {}
 
     QStringList Lines() const {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -153,21 +147,25 @@ class ReportAdapterTest : public BridgeTest {
 protected:
     void SetUp() override {
         BridgeTest::SetUp();
-        StartLocator();
         reports = new RecordingReportsManager;
         processor = new RecordingProcessor;
         container.registerInstance<IReportsManager, RecordingReportsManager>(reports, QString());
         container.registerInstance<IUpdateProcessor, RecordingProcessor>(processor, QString());
-        adapter = bridge::NewOruReportAdapter(Locator(), &container);
-        ASSERT_EQ(oru_helpers::AddServices(Locator(), bridge::clsids::report_adapter,
-                                           Ids(bridge::service_iids::report_adapter), adapter.get()),
-                  0);
+        StartWithAdapter();
         task = oru::Object<FakeTask>::New(nullptr);
         ASSERT_EQ(oru_helpers::AddServices(Locator(), update_task_key, Ids({ITask::IID}),
                                            static_cast<ITask*>(task)),
                   0);
-        sink = Get<updater::ILegacyJournalEventSink>();
         ASSERT_TRUE(sink);
+    }
+    // A new locator with a new adapter registered as the update processor registers it (no task).
+    void StartWithAdapter() {
+        StartLocator();
+        adapter = bridge::NewOruReportAdapter(Locator(), &container);
+        ASSERT_EQ(oru_helpers::AddServices(Locator(), bridge::clsids::report_adapter,
+                                           Ids(bridge::service_iids::report_adapter), adapter.get()),
+                  0);
+        sink = Get<updater::ILegacyJournalEventSink>();
     }
     void ReleaseHeld() override {
         sink.reset();
@@ -315,13 +313,7 @@ TEST_F(ReportAdapterTest, ProgressNeedsTheTaskAndItsStatistics) {
     EXPECT_EQ(Send(Event(1, u"x")), oru::codes::not_ready);
     EXPECT_EQ(locator->LinesWith("Can't get progress info").size(), 1u);
 
-    ReleaseHeld();
-    StartLocator();
-    adapter = bridge::NewOruReportAdapter(Locator(), &container);
-    ASSERT_EQ(oru_helpers::AddServices(Locator(), bridge::clsids::report_adapter,
-                                       Ids(bridge::service_iids::report_adapter), adapter.get()),
-              0);
-    sink = Get<updater::ILegacyJournalEventSink>();
+    StartWithAdapter();
     ASSERT_EQ(SetWeights({1}), 0);
     EXPECT_EQ(Send(Event(1, u"x")), oru::codes::interface_not_supported);
     EXPECT_EQ(locator->LinesWith("Task getting failed").size(), 1u);
@@ -393,13 +385,7 @@ TEST_F(ReportAdapterTest, ValuesFromAnEngineThreadArriveOnTheProcessorsThreadInO
 
 TEST_F(ReportAdapterTest, TheProcessorIsResolvedOnTheApplicationThreadOnly) {
     // A new adapter whose weights come from an engine thread: it cannot resolve the processor there.
-    ReleaseHeld();
-    StartLocator();
-    adapter = bridge::NewOruReportAdapter(Locator(), &container);
-    ASSERT_EQ(oru_helpers::AddServices(Locator(), bridge::clsids::report_adapter,
-                                       Ids(bridge::service_iids::report_adapter), adapter.get()),
-              0);
-    sink = Get<updater::ILegacyJournalEventSink>();
+    StartWithAdapter();
     task = oru::Object<FakeTask>::New(nullptr);
     ASSERT_EQ(
         oru_helpers::AddServices(Locator(), update_task_key, Ids({ITask::IID}), static_cast<ITask*>(task)),

@@ -5,6 +5,7 @@
 #include "ireplivo_bl_globals.h"
 #include "oru_categories_provider.h"
 #include "oru_update_client_identity_provider.h"
+#include "test_factory.h"
 
 #include "app_core/updatable_categories.h"
 #include "rtl/struct_meta_info.h"
@@ -41,31 +42,10 @@ public:
         *meta = &identity_meta;
         return 0;
     }
-    static oru::ResultCode Factory(oru::IServiceLocator*, oru::clsid_t, oru::IObjectFactory** out);
 
 protected:
     ~IdentityDescriptionProvider() = default;
 };
-
-class DescriptionFactory : public oru::IObjectFactory {
-public:
-    using interfaces = oru::interface_list<oru::IObjectFactory>;
-    oru::ResultCode CreateInstance(oru::IServiceLocator*, oru::iid_t iid, void** out) override {
-        auto* provider = oru::Object<IdentityDescriptionProvider>::New(nullptr);
-        const oru::ResultCode rc = provider->QueryInterface(iid, out);
-        provider->Release();
-        return rc;
-    }
-
-protected:
-    ~DescriptionFactory() = default;
-};
-
-oru::ResultCode IdentityDescriptionProvider::Factory(oru::IServiceLocator*, oru::clsid_t,
-                                                     oru::IObjectFactory** out) {
-    *out = oru::Object<DescriptionFactory>::New(nullptr);
-    return 0;
-}
 
 class IdentityTest : public BridgeTest {
 protected:
@@ -87,7 +67,8 @@ protected:
     void RegisterDescription() {
         constexpr oru::clsid_t provider_clsid = 0x7e570010;
         ASSERT_EQ(
-            oru_helpers::AddClassFactory(Locator(), provider_clsid, &IdentityDescriptionProvider::Factory),
+            oru_helpers::AddClassFactory(Locator(), provider_clsid,
+                                         &tl_service_test::TestFactory<IdentityDescriptionProvider>::Get),
             0);
         ASSERT_EQ(
             oru_helpers::AddServices(Locator(), provider_clsid, Ids({oru::IStructMetaInfoProvider::IID})), 0);
