@@ -1,5 +1,6 @@
 #include "replivo_ext_environment.h"
 
+#include "bridge_services.h"
 #include "trace_current_exception.h"
 
 #include "util/trace_line.h"
@@ -125,3 +126,13 @@ oru::ResultCode ExtEnvironmentImpl::SetVariable(const oru::wstring_t& name, cons
         return traceCurrentException(Locator(), "ExtEnvironmentImpl::SetVariable");
     }
 }
+
+namespace bridge {
+
+oru::objptr_t<oru::IObject> NewExtEnvironment(oru::IServiceLocator* locator) {
+    auto* environment = oru::Object<ExtEnvironmentImpl>::New(locator, locator);
+    // The count starts at 0: this holder adds the first reference.
+    return oru::objptr_t<oru::IObject>(static_cast<oru::IEnvironment*>(environment));
+}
+
+} // namespace bridge
