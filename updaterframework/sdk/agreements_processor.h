@@ -15,9 +15,7 @@
 
 #include "iagreements_processor.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 class QPlimbContainer;
 
@@ -31,20 +29,8 @@ class AgreementsProcessor : public IAgreementsProcessor {
 
 public:
     Q_INVOKABLE AgreementsProcessor() = default;
-    // Waits for the runs still under way: they emit from this object.
-    ~AgreementsProcessor() override;
 
     void SendAgreementInfo(oru::IServiceLocator* locator) override;
-    void WaitForSends() override;
-
-private:
-    void RunBody(oru::IServiceLocator* locator);
-
-    // Decision: the runs under way are counted, so that the update processor's shutdown can wait for
-    // them before it shuts the locator down.
-    std::mutex m_lock;
-    std::condition_variable m_idle;
-    int m_running = 0;
 };
 
 // Registers a new AgreementsProcessor in the container for licensing_init::IAgreementsProcessor

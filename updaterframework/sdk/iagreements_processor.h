@@ -23,10 +23,9 @@ signals:
 public:
     // Starts one run of the agreements task of `locator` on Qt's global thread pool and returns at
     // once. Runs are not counted, queued or merged.
+    // The object and the locator must outlive the runs: the update processor's shutdown waits for
+    // Qt's global pool before it shuts the locator down.
     virtual void SendAgreementInfo(oru::IServiceLocator* locator) = 0;
-    // Blocks until no run started by SendAgreementInfo is still under way, so that the locator can be
-    // shut down safely. Each run ends within about 10 s of its start.
-    virtual void WaitForSends() = 0;
 
 protected:
     IAgreementsProcessor() = default;

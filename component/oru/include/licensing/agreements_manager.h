@@ -92,9 +92,9 @@ struct IAgreementsManager : oru::IObject {
     // Operation 4: records the facts of the range [first, end), in order; a fact replaces the kept
     // fact of the same name.
     virtual oru::ResultCode RegisterFacts(const AcceptanceFact* first, const AcceptanceFact* end) = 0;
-    // Operation 5: copies the kept fact named `name` into `fact`; 0x8000004c "Not found" when none is
-    // kept under that name.
-    virtual oru::ResultCode GetFact(const oru::string_t& name, AcceptanceFact* fact) = 0;
+    // Operation 5: copies the kept fact of the name of `fact` into `out`; 0x8000004c "Not found" when
+    // none is kept under that name.
+    virtual oru::ResultCode GetFact(const AcceptanceFact* fact, AcceptanceFact* out) = 0;
 
 protected:
     ~IAgreementsManager() = default;
