@@ -11,10 +11,11 @@ struct ITracer;
 } // namespace oru
 
 // The nine framework variables of the client, in the order they are added, with their values (the
-// first, "PCID", takes the machine identifier's text).
+// first, "PCID", has none here: it takes the machine identifier's text) and failure texts.
 struct OrvVariable {
     const char16_t* name;
     const char16_t* value;
+    const char16_t* failure;
 };
 extern const OrvVariable orv_variables[9];
 

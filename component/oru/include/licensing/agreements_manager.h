@@ -24,10 +24,10 @@ constexpr std::uint32_t agreements_task_key = 0xd02d11a3;
 
 // One answer as the manager keeps it.
 struct AcceptanceFact {
-    oru::string_t name;         // "Eula", "Orv"
-    std::uint64_t time = 0;     // file time (100 ns ticks since 1601, UTC)
+    oru::string_t name;     // "Eula", "Orv"
+    std::uint64_t time = 0; // file time (100 ns ticks since 1601, UTC)
     bool accepted = false;
-    oru::string_t text;         // always empty from the bridge
+    oru::string_t text; // always empty from the bridge
 };
 
 // One element of the manager's lists. Decision: the manager's own element; a text is all it needs.

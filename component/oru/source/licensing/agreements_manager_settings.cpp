@@ -33,9 +33,9 @@ const oru::SerFieldInfo settings_fields[] = {
 
 } // namespace
 
-const oru::StructMetaInfo agreements_manager_list_item_meta_info = {
-    agreements_manager_list_item_struct_id, "AgreementsManagerListItem", sizeof(Item), item_fields,
-    &item_descriptor};
+const oru::StructMetaInfo agreements_manager_list_item_meta_info = {agreements_manager_list_item_struct_id,
+                                                                    "AgreementsManagerListItem", sizeof(Item),
+                                                                    item_fields, &item_descriptor};
 const oru::StructMetaInfo agreements_manager_settings_meta_info = {
     agreements_manager_settings_struct_id, "AgreementsManagerSettings", sizeof(Settings), settings_fields,
     &settings_descriptor};
