@@ -6,7 +6,10 @@
 #include "itrpc_last_update.h"
 #include "trace_current_exception.h"
 #include "trpc_update_events_subscriber.h"
-#include "updateprocessoragreementsapi.h"
+#include "agreements_registration.h"
+#include "iagreements_processor.h"
+#include "init_licensing.h"
+#include "init_orv.h"
 #include "updateprocessorsettings.h"
 #include "updateprocessorsteps.h"
 #include "updateprocessorthreadpooliniter.h"
@@ -325,6 +328,11 @@ void UpdateProcessor::registerAgreementsInfo() {
     oru::objptr_t<IReplivoAgreements> agreements;
     UPDATE_PROCESSOR_CHECK(oru::GetInterface(GetServiceLocator(), 0, agreements), "Can't access agreements");
     RegisterAgreementsInfo(agreements.get(), false);
+}
+
+void UpdateProcessor::RegisterAgreementsInfo(IReplivoAgreements* agreements, bool force) {
+    licensing_init::RegisterAgreementsInfo(GetServiceLocator(), m_agreementsManager.get(), agreements, force,
+                                           [this] { emit registerAgreementsInfoFailed(); });
 }
 
 void UpdateProcessor::waitForPoolWork() {

@@ -50,16 +50,13 @@
 
 class IReportsManager;
 class ILocalizationManager;
-class IReplivoAgreements;
 class IUpdaterConfigurationModel;
 class QPlimbContainer;
+struct IReplivoAgreements;
 
-namespace licensing {
-namespace agreements {
+namespace licensing::agreements {
 struct IAgreementsManager;
-struct AcceptanceFact;
-} // namespace agreements
-} // namespace licensing
+} // namespace licensing::agreements
 
 namespace licensing_init {
 class IAgreementsProcessor;
@@ -94,7 +91,7 @@ public:
 
     // Hands the "Eula" and "Orv" facts to the agreements manager when its facts differ (forced: the
     // discovery settings also when they do not); never raises: a failure emits
-    // registerAgreementsInfoFailed() and is traced.
+    // registerAgreementsInfoFailed() and is traced (licensing_init::RegisterAgreementsInfo).
     void RegisterAgreementsInfo(IReplivoAgreements* agreements, bool force);
 
     // The result texts of a run's end.
@@ -145,10 +142,6 @@ private:
     void runStopOperation();
     oru::ResultCode flushOrvStatistics(oru::IServiceLocator* locator);
     void waitForPoolWork();
-
-    bool IsAcceptanceFactsRegistered(const licensing::agreements::AcceptanceFact* first,
-                                     const licensing::agreements::AcceptanceFact* last);
-    void setDiscoverySettings(IReplivoAgreements* agreements);
 
     oru::AutoObject<LocatorImpl> m_locator;
     oru::objptr_t<licensing::agreements::IAgreementsManager> m_agreementsManager;

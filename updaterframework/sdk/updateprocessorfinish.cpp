@@ -2,7 +2,7 @@
 #include "updateprocessor.h"
 
 #include "trace_current_exception.h"
-#include "updateprocessoragreementsapi.h"
+#include "iagreements_processor.h"
 #include "updateprocessorsteps.h"
 
 #include "reports/ireportsmanager.h"
@@ -11,23 +11,24 @@
 #include "settings/shedulersettings.h"
 
 #include "app_core/task.h"
+#include "licensing/agreements_manager.h"
+#include "orv/orv_client.h"
 #include "rtl/object_impl.h"
 #include "updater/report_formatter.h"
 #include "updater/universal_update_settings.h"
 #include "util/trace_line.h"
 #include "util/trace_result.h"
 
+#include "platform/event.h"
+
 #include <QDateTime>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
-constexpr std::chrono::milliseconds flush_wait{7500};
+constexpr std::uint32_t flush_wait_ms = 7500;
 
 // The statistics names handed to the flush, built when the library loads.
 const oru::types::vector_t<oru::string_t> statistics_names = [] {
@@ -36,28 +37,6 @@ const oru::types::vector_t<oru::string_t> statistics_names = [] {
     names.push_back(oru::string_t("Z"));
     return names;
 }();
-
-// A manual-reset event: once set, every wait returns at once.
-class ManualResetEvent {
-public:
-    void set() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_set = true;
-        }
-        m_changed.notify_all();
-    }
-    // True when the event was set within `timeout`.
-    bool waitFor(std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [this] { return m_set; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_set = false;
-};
 
 // The completion callback of one statistics flush: it sets the event, whatever the client reports.
 class OrvStatFlushCompletionCallback : public orv::IOrvFlushCompletionCallback {
@@ -69,13 +48,13 @@ public:
         return oru::codes::no_error;
     }
 
-    ManualResetEvent& done() { return m_done; }
+    platform::manual_reset_event& done() { return m_done; }
 
 protected:
     ~OrvStatFlushCompletionCallback() = default;
 
 private:
-    ManualResetEvent m_done;
+    platform::manual_reset_event m_done;
 };
 
 void traceFlushResult(oru::IServiceLocator* locator, oru::ResultCode result) {
@@ -193,5 +172,5 @@ oru::ResultCode UpdateProcessor::flushOrvStatistics(oru::IServiceLocator* locato
     rc = statistics->FlushStatistics(&statistics_names, 1, 0, callback.get());
     if (oru::Failed(rc))
         return rc;
-    return callback->done().waitFor(flush_wait) ? oru::codes::no_error : oru::codes::operation_timeout;
+    return callback->done().wait_for(flush_wait_ms) ? oru::codes::no_error : oru::codes::operation_timeout;
 }

@@ -3,7 +3,7 @@
 
 #include "ireplivo_agreements.h"
 #include "ireplivo_bl_globals.h"
-#include "updateprocessoragreementsapi.h"
+#include "iagreements_processor.h"
 #include "updateprocessorfilters.h"
 #include "updateprocessorsettings.h"
 #include "updateprocessorsteps.h"
