@@ -1,8 +1,8 @@
 // The end of an update run, the stop operation and shutdown of UpdateProcessor.
 #include "updateprocessor.h"
 
-#include "trace_current_exception.h"
 #include "iagreements_processor.h"
+#include "trace_current_exception.h"
 #include "updateprocessorsteps.h"
 
 #include "reports/ireportsmanager.h"
@@ -24,7 +24,6 @@
 #include <QDateTime>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
-
 
 namespace {
 

@@ -1,9 +1,9 @@
 // UpdateProcessor::startLoading: the start of an update run, and the engine settings it writes.
 #include "updateprocessor.h"
 
+#include "iagreements_processor.h"
 #include "ireplivo_agreements.h"
 #include "ireplivo_bl_globals.h"
-#include "iagreements_processor.h"
 #include "updateprocessorfilters.h"
 #include "updateprocessorsettings.h"
 #include "updateprocessorsteps.h"

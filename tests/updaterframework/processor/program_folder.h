@@ -21,9 +21,9 @@ namespace processor_test {
 
 // The build's files, from the test's compile definitions.
 inline QStringList programFiles() {
-    return {QStringLiteral(PROCESSOR_DRIVER),       QStringLiteral(TL_SERVICE_MODULE),
-            QStringLiteral(PROTECTION_MODULE),      QStringLiteral(UPDATER_MODULE),
-            QStringLiteral(AGREEMENTS_MODULE),      QStringLiteral(ORV_MODULE),
+    return {QStringLiteral(PROCESSOR_DRIVER),     QStringLiteral(TL_SERVICE_MODULE),
+            QStringLiteral(PROTECTION_MODULE),    QStringLiteral(UPDATER_MODULE),
+            QStringLiteral(AGREEMENTS_MODULE),    QStringLiteral(ORV_MODULE),
             QStringLiteral(TEST_STAND_INS_MODULE)};
 }
 
@@ -63,14 +63,17 @@ public:
     }
 
     QString path(const QString& name = QString()) const {
-        return name.isEmpty() ? m_dir.path() + QStringLiteral("/program") : m_dir.path() + QStringLiteral("/program/") + name;
+        return name.isEmpty() ? m_dir.path() + QStringLiteral("/program")
+                              : m_dir.path() + QStringLiteral("/program/") + name;
     }
     QString home() const { return m_dir.path() + QStringLiteral("/home"); }
     // A folder beside the program folder.
     QString outside(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
 
     QByteArray read(const QString& name) const { return readAll(path(name)); }
-    void write(const QString& name, const QByteArray& content) const { ASSERT_TRUE(writeAll(path(name), content)); }
+    void write(const QString& name, const QByteArray& content) const {
+        ASSERT_TRUE(writeAll(path(name), content));
+    }
     void remove(const QString& name) const { QFile::remove(path(name)); }
 
     // The installed manifest with `components` placed ahead of its own components.
@@ -111,7 +114,8 @@ public:
             ADD_FAILURE() << "the program did not end in time";
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        result.lines =
+            QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         result.errors = QString::fromUtf8(process.readAllStandardError());
         return result;
     }

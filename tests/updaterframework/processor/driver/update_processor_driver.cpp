@@ -137,7 +137,9 @@ public slots:
     void onUpdateFinishedResult(int result) {
         print(QStringLiteral("signal updateFinished(int) ") + QString::number(result));
     }
-    void onUpdateFinishedWithError(QString key) { print(QStringLiteral("signal updateFinishedWithError ") + key); }
+    void onUpdateFinishedWithError(QString key) {
+        print(QStringLiteral("signal updateFinishedWithError ") + key);
+    }
     void onRegisterAgreementsInfoFailed() { print(QStringLiteral("signal registerAgreementsInfoFailed")); }
     void onConfigVersionChanged() { print(QStringLiteral("signal configVersionChanged")); }
 };
@@ -231,8 +233,9 @@ int main(int argc, char** argv) {
         auto* configManager = new UpdatableConfigManager(catalogue, localization);
         container.registerInstance<IUpdatableConfigManager, UpdatableConfigManager>(configManager, QString());
         if (options.agreementsProcessor)
-            container.registerInstance<licensing_init::IAgreementsProcessor, licensing_init::AgreementsProcessor>(
-                new licensing_init::AgreementsProcessor(), QString());
+            container
+                .registerInstance<licensing_init::IAgreementsProcessor, licensing_init::AgreementsProcessor>(
+                    new licensing_init::AgreementsProcessor(), QString());
         container.registerType<IUpdateProcessor, UpdateProcessor>(Lifestyle(LifestyleSingleton));
 
         IUpdateProcessor* processor = nullptr;

@@ -12,8 +12,8 @@
 #include "test_stand_in_ids.h"
 
 #include "app_core/task.h"
+#include "orv/orv_client.h"
 #include "updater/universal_update_settings.h"
-#include "updateprocessoragreementsapi.h"
 
 #include "rtl/exception_to_result.h"
 #include "rtl/generic_object_factory.h"
@@ -49,8 +49,9 @@ class UpdateTask : public updater::IUniversalUpdateSettings,
                    public updater::IUniversalUpdateAITaskConstruct,
                    public app_core::task_manager::task::ITask {
 public:
-    using interfaces = oru::interface_list<updater::IUniversalUpdateSettings, updater::IUniversalUpdateAITaskConstruct,
-                                           app_core::task_manager::task::ITask>;
+    using interfaces =
+        oru::interface_list<updater::IUniversalUpdateSettings, updater::IUniversalUpdateAITaskConstruct,
+                            app_core::task_manager::task::ITask>;
 
     oru::ResultCode Initialize() { return oru::codes::no_error; }
 
@@ -69,7 +70,8 @@ public:
         return oru::codes::no_error;
     }
 
-    oru::ResultCode Start(std::uint32_t value, app_core::task_manager::task::ITaskStopEvents* events) override {
+    oru::ResultCode Start(std::uint32_t value,
+                          app_core::task_manager::task::ITaskStopEvents* events) override {
         log("Start " + std::to_string(value));
         const std::string mode = startMode();
         if (mode == "quick") {
