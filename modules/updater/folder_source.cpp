@@ -57,8 +57,8 @@ FetchResult ReadFile(const std::string& full, const std::string& path, std::uint
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Failure(FetchStatus::unavailable, std::string("Cannot read (") + std::strerror(errno) + ")",
-                           path);
+            return Failure(FetchStatus::unavailable,
+                           std::string("Cannot read (") + std::strerror(errno) + ")", path);
         if (n == 0)
             return {};
         total += static_cast<std::uint64_t>(n);

@@ -190,11 +190,11 @@ FetchResult HttpSource::Fetch(const std::string& path, std::uint64_t limit, Byte
     if (transfer.sink_failed)
         return {FetchStatus::sink_failed, "Cannot write the copy of '" + path + "'"};
     if (code != CURLE_OK)
-        return {FetchStatus::unavailable, std::string("Transfer of '") + path + "' failed: " +
-                                              curl_easy_strerror(code)};
+        return {FetchStatus::unavailable,
+                std::string("Transfer of '") + path + "' failed: " + curl_easy_strerror(code)};
     if (status == 404 || status == 410)
-        return {FetchStatus::not_found, "The source has no file '" + path + "' (status " +
-                                            std::to_string(status) + ")"};
+        return {FetchStatus::not_found,
+                "The source has no file '" + path + "' (status " + std::to_string(status) + ")"};
     if (status != 200)
         return {FetchStatus::unavailable,
                 "The source answered status " + std::to_string(status) + " for '" + path + "'"};

@@ -2,8 +2,8 @@
 
 #include "folder_variables.h"
 
-#include "rtl/service_locator.h"
 #include "platform/file_time.h"
+#include "rtl/service_locator.h"
 #include "util/trace_line.h"
 
 namespace updater_engine {

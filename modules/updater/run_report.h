@@ -2,7 +2,8 @@
 // sink, trace lines through the locator's tracer, and at the end the numeric result through the
 // result sink. A missing sink only loses what would have gone to it.
 //
-// Several threads of a run may report; events are sent one at a time. Texts never carry a credential: they name paths relative to the source, folders and fixed reasons.
+// Several threads of a run may report; events are sent one at a time. Texts never carry a credential: they
+// name paths relative to the source, folders and fixed reasons.
 #pragma once
 
 #include "updater/journal_event_sink.h"

@@ -94,8 +94,8 @@ public:
 
 private:
     static constexpr const oru::StructMetaInfo* all[] = {
-        &target_filter_value_meta_info, &standard_filter_value_meta_info, &retranslation_filter_value_meta_info,
-        &update_client_identity_info_meta_info};
+        &target_filter_value_meta_info, &standard_filter_value_meta_info,
+        &retranslation_filter_value_meta_info, &update_client_identity_info_meta_info};
 };
 
 } // namespace
@@ -103,15 +103,15 @@ private:
 const oru::StructMetaInfo target_filter_value_meta_info = {updater::target_filter_value_struct_id,
                                                            "TargetFilterValue", sizeof(TargetFilterValue),
                                                            target_fields, &target_descriptor};
-const oru::StructMetaInfo standard_filter_value_meta_info = {updater::standard_filter_value_struct_id,
-                                                             "StandardFilterValue", sizeof(StandardFilterValue),
-                                                             standard_fields, &standard_descriptor};
+const oru::StructMetaInfo standard_filter_value_meta_info = {
+    updater::standard_filter_value_struct_id, "StandardFilterValue", sizeof(StandardFilterValue),
+    standard_fields, &standard_descriptor};
 const oru::StructMetaInfo retranslation_filter_value_meta_info = {
-    updater::retranslation_filter_value_struct_id, "RetranslationFilterValue", sizeof(RetranslationFilterValue),
-    retranslation_fields, &retranslation_descriptor};
+    updater::retranslation_filter_value_struct_id, "RetranslationFilterValue",
+    sizeof(RetranslationFilterValue), retranslation_fields, &retranslation_descriptor};
 const oru::StructMetaInfo update_client_identity_info_meta_info = {
-    updater::update_client_identity_info_struct_id, "UpdateClientIdentityInfo", sizeof(UpdateClientIdentityInfo),
-    identity_fields, &identity_descriptor};
+    updater::update_client_identity_info_struct_id, "UpdateClientIdentityInfo",
+    sizeof(UpdateClientIdentityInfo), identity_fields, &identity_descriptor};
 
 oru::ResultCode RegisterStructDescriptions(oru::IServiceLocator* locator) noexcept {
     static oru::AutoObjectBase<DescriptionProvider> provider;

@@ -36,7 +36,14 @@ namespace updater_engine {
 namespace {
 
 // How a stage ended; the failures carry the run's result codes.
-enum class StageResult { up_to_date, published, damaged, source_unavailable, destination_unavailable, cancelled };
+enum class StageResult {
+    up_to_date,
+    published,
+    damaged,
+    source_unavailable,
+    destination_unavailable,
+    cancelled
+};
 
 std::int32_t CodeOf(StageResult result) {
     switch (result) {
@@ -150,7 +157,8 @@ private:
     StageResult Standard(UpdateSourceReader& source, const updater::ComponentFilter& filter,
                          const updater::StandardFilterValue& value);
     StageResult InstallComponent(UpdateSourceReader& source, const OwnComponent& component,
-                                 const std::vector<const IndexEntry*>& entries, const std::string& index_path);
+                                 const std::vector<const IndexEntry*>& entries,
+                                 const std::string& index_path);
 
     // The stage's index, fetched and parsed; `*result` says how a failure ends the stage.
     bool FetchIndex(UpdateSourceReader& source, const std::string& index_path, bool missing_is_failure,
@@ -269,12 +277,12 @@ StageResult Run::RunStages(UpdateSourceReader& source) {
         StageResult result = StageResult::up_to_date;
         switch (filter.ValueStructId()) {
         case updater::retranslation_filter_value_struct_id:
-            result = Retranslation(source, filter,
-                                   *static_cast<const updater::RetranslationFilterValue*>(filter.value.get()));
+            result = Retranslation(
+                source, filter, *static_cast<const updater::RetranslationFilterValue*>(filter.value.get()));
             break;
         case updater::standard_filter_value_struct_id:
-            result =
-                Standard(source, filter, *static_cast<const updater::StandardFilterValue*>(filter.value.get()));
+            result = Standard(source, filter,
+                              *static_cast<const updater::StandardFilterValue*>(filter.value.get()));
             break;
         case updater::target_filter_value_struct_id:
             break; // a target stage has nothing to fetch
@@ -424,14 +432,16 @@ StageResult Run::Retranslation(UpdateSourceReader& source, const updater::Compon
     StageResult result = StageResult::up_to_date;
     if (!FetchIndex(source, index_path, true, &content, &index, &result))
         return result;
-    const std::optional<std::string> destination = OpenDestination(ExpandFolder(m_locator, value.destination));
+    const std::optional<std::string> destination =
+        OpenDestination(ExpandFolder(m_locator, value.destination));
     if (!destination)
         return StageResult::destination_unavailable;
 
     const std::optional<std::vector<std::string>> components = ComponentIds(ToUtf8(value.text));
     std::vector<const IndexEntry*> selected;
     for (const IndexEntry& entry : index.entries)
-        if (!components || std::find(components->begin(), components->end(), entry.component) != components->end())
+        if (!components ||
+            std::find(components->begin(), components->end(), entry.component) != components->end())
             selected.push_back(&entry);
     return PublishTree(source, *destination, index_path, content, selected);
 }
@@ -458,8 +468,8 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const std::string& dest
     std::vector<FetchItem> items;
     for (const IndexEntry* entry : entries) {
         FileStamp stamp;
-        if (HoldsContent(JoinPath(destination, entry->path), record_of(entry->path), entry->size, entry->digest,
-                         &stamp))
+        if (HoldsContent(JoinPath(destination, entry->path), record_of(entry->path), entry->size,
+                         entry->digest, &stamp))
             next.files[entry->path] = {stamp, entry->digest};
         else
             items.push_back({entry, entry->path, staging->NewFileName()});
@@ -595,7 +605,8 @@ StageResult Run::Standard(UpdateSourceReader& source, const updater::ComponentFi
 }
 
 StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent& component,
-                                  const std::vector<const IndexEntry*>& entries, const std::string& index_path) {
+                                  const std::vector<const IndexEntry*>& entries,
+                                  const std::string& index_path) {
     const std::optional<std::string> destination =
         OpenDestination(ExpandFolder(m_locator, m_input.updater.*component.folder));
     if (!destination)
@@ -612,8 +623,9 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         const std::string name(FileNameOf(entry->path));
         const auto record = previous.files.find(name);
         FileStamp stamp;
-        if (HoldsContent(JoinPath(*destination, name), record == previous.files.end() ? nullptr : &record->second,
-                         entry->size, entry->digest, &stamp))
+        if (HoldsContent(JoinPath(*destination, name),
+                         record == previous.files.end() ? nullptr : &record->second, entry->size,
+                         entry->digest, &stamp))
             next.files[name] = {stamp, entry->digest};
         else
             items.push_back({entry, name, staging->NewFileName()});
@@ -640,8 +652,9 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         const std::string staged = staging->NewFileName();
         if (!backup || !MakeFolders(*backup) || !CopyToStaged(old_copy, staged) ||
             !PlaceFile(staged, *backup, item.target)) {
-            m_report.Failure("The old copy cannot be saved in the backup folder; the component is not installed",
-                             item.target);
+            m_report.Failure(
+                "The old copy cannot be saved in the backup folder; the component is not installed",
+                item.target);
             return StageResult::destination_unavailable;
         }
         backed_up.insert(item.target);
@@ -658,9 +671,9 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         const std::string name(FileNameOf(entry->path));
         file.filename = FromUtf8(name);
         file.path = FromUtf8(*destination + "/");
-        file.status = std::any_of(items.begin(), items.end(), [&](const FetchItem& i) { return i.target == name; })
-                          ? 1
-                          : 0;
+        file.status =
+            std::any_of(items.begin(), items.end(), [&](const FetchItem& i) { return i.target == name; }) ? 1
+                                                                                                          : 0;
         info.files.push_back(file);
     }
     bool accepted = placed;

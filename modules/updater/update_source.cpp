@@ -26,7 +26,8 @@ std::unique_ptr<UpdateSourceReader> OpenUpdateSource(const std::string& location
     if (http || https) {
         const std::size_t authority = location.find("//") + 2;
         const std::size_t end = location.find_first_of("/?#", authority);
-        const std::string host_part = location.substr(authority, end == std::string::npos ? end : end - authority);
+        const std::string host_part =
+            location.substr(authority, end == std::string::npos ? end : end - authority);
         if (host_part.find('@') != std::string::npos) {
             // Decision: credentials belong in the proxy settings, never in an address that reports and
             // traces would show.

@@ -70,7 +70,8 @@ UpdateTask::~UpdateTask() {
     Stop();
 }
 
-oru::ResultCode UpdateTask::Start(std::uint32_t /*value: no meaning to this engine*/, ITaskStopEvents* stop_events) {
+oru::ResultCode UpdateTask::Start(std::uint32_t /*value: no meaning to this engine*/,
+                                  ITaskStopEvents* stop_events) {
     try {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_run && !m_run->finished.load())

@@ -30,11 +30,13 @@ class UpdateTask : public app_core::task_manager::task::ITask,
 public:
     using interfaces =
         oru::interface_list<app_core::task_manager::task::ITask, updater::IUniversalUpdateSettings,
-                            updater::IUniversalUpdateAITaskConstruct, app_core::task_manager::task::ITaskStatistics>;
+                            updater::IUniversalUpdateAITaskConstruct,
+                            app_core::task_manager::task::ITaskStatistics>;
 
     explicit UpdateTask(oru::IServiceLocator* locator);
 
-    oru::ResultCode Start(std::uint32_t value, app_core::task_manager::task::ITaskStopEvents* stop_events) override;
+    oru::ResultCode Start(std::uint32_t value,
+                          app_core::task_manager::task::ITaskStopEvents* stop_events) override;
     oru::ResultCode Stop() override;
     oru::ResultCode Construct(const updater::UniversalUpdateSettings* settings) override;
     oru::ResultCode SetSettings(const updater::UniversalUpdateSettings* settings) override;

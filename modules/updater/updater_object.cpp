@@ -86,7 +86,8 @@ oru::ResultCode UpdaterObject::Unsubscribe(updater::IUpdateEvents* events) {
     return oru::codes::no_error;
 }
 
-oru::ResultCode UpdaterObject::CopyState(updater::UpdaterSettings* settings, updater::ProxySettingsRecord* proxy) {
+oru::ResultCode UpdaterObject::CopyState(updater::UpdaterSettings* settings,
+                                         updater::ProxySettingsRecord* proxy) {
     if (!settings || !proxy)
         return oru::codes::invalid_argument;
     try {

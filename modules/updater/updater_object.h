@@ -27,9 +27,9 @@ class UpdaterObject : public updater::IUpdaterSettings,
                       public updater::IUpdateEventsSource,
                       public IUpdaterState {
 public:
-    using interfaces =
-        oru::interface_list<updater::IUpdaterSettings, updater::IUpdaterConstruct, updater::IProxySettingsTarget,
-                            updater::IProxySettings, updater::IUpdateEventsSource, IUpdaterState>;
+    using interfaces = oru::interface_list<updater::IUpdaterSettings, updater::IUpdaterConstruct,
+                                           updater::IProxySettingsTarget, updater::IProxySettings,
+                                           updater::IUpdateEventsSource, IUpdaterState>;
 
     // Registers the module's record descriptions with the locator's registry.
     explicit UpdaterObject(oru::IServiceLocator* locator);
@@ -42,7 +42,8 @@ public:
     // A null subscriber gives 0x80000046; one subscribed already 0x80000067 "Already done".
     oru::ResultCode Subscribe(updater::IUpdateEvents* events) override;
     oru::ResultCode Unsubscribe(updater::IUpdateEvents* events) override;
-    oru::ResultCode CopyState(updater::UpdaterSettings* settings, updater::ProxySettingsRecord* proxy) override;
+    oru::ResultCode CopyState(updater::UpdaterSettings* settings,
+                              updater::ProxySettingsRecord* proxy) override;
     std::vector<oru::objptr_t<updater::IUpdateEvents>> Subscribers() override;
 
 protected:
