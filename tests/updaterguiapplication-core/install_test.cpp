@@ -20,24 +20,27 @@ QByteArray contentOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-class Installation : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(prefix.isValid());
+// One installation per process: every install also rewrites the build folder's install manifest, so the
+// checks share one case rather than install in parallel.
+class Installation {
+public:
+    Installation() {
+        EXPECT_TRUE(prefix.isValid());
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
         install.start(GUI_CMAKE_COMMAND, {"--install", GUI_BUILD_DIR, "--prefix", prefix.path()});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().constData();
+        EXPECT_TRUE(install.waitForFinished(120000));
+        EXPECT_EQ(install.exitCode(), 0) << install.readAll().constData();
     }
 
     QString installed(const QString& name) const { return prefix.filePath(name); }
 
+private:
     QTemporaryDir prefix;
 };
 
-TEST_F(Installation, PutsTheLibraryWithItsOneExportIntoTheProgramFolder) {
-    const QString library = installed("libreplivo-gui-core.so");
+void expectTheLibraryWithItsOneExport(const Installation& installation) {
+    const QString library = installation.installed("libreplivo-gui-core.so");
     ASSERT_TRUE(QFile::exists(library));
     QProcess symbols;
     symbols.start("nm", {"-D", "--defined-only", library});
@@ -51,7 +54,7 @@ TEST_F(Installation, PutsTheLibraryWithItsOneExportIntoTheProgramFolder) {
     EXPECT_EQ(names, QStringList{"run"});
 }
 
-TEST_F(Installation, PutsEveryDataFileIntoTheProgramFolder) {
+void expectEveryDataFile(const Installation& installation) {
     QDirIterator files(GUI_DATA_DIR, QDir::Files, QDirIterator::Subdirectories);
     int count = 0;
     while (files.hasNext()) {
@@ -60,17 +63,17 @@ TEST_F(Installation, PutsEveryDataFileIntoTheProgramFolder) {
         if (relative == "CMakeLists.txt")
             continue;
         ++count;
-        EXPECT_EQ(contentOf(installed(relative)), contentOf(source)) << qPrintable(relative);
+        EXPECT_EQ(contentOf(installation.installed(relative)), contentOf(source)) << qPrintable(relative);
     }
     EXPECT_GT(count, 0);
-    EXPECT_TRUE(QFile::exists(installed("updater.ini")));
-    EXPECT_FALSE(QFile::exists(installed("CMakeLists.txt")));
+    EXPECT_TRUE(QFile::exists(installation.installed("updater.ini")));
+    EXPECT_FALSE(QFile::exists(installation.installed("CMakeLists.txt")));
 }
 
 // Every key names a setting of its group and holds its factory value; every setting with a factory value
 // other than its kind's empty value has its key.
-TEST_F(Installation, SettingsFileHoldsTheFactoryValues) {
-    const QSettings file(installed("updater.ini"), QSettings::IniFormat);
+void expectFactorySettings(const Installation& installation) {
+    const QSettings file(installation.installed("updater.ini"), QSettings::IniFormat);
     ASSERT_EQ(file.status(), QSettings::NoError);
     const DefaultSettings defaults;
     const QList<const QObject*> groups = {defaults.defaultShedulerSettings(),
@@ -93,9 +96,11 @@ TEST_F(Installation, SettingsFileHoldsTheFactoryValues) {
             const QVariant factory = value->variant();
             if (file.contains(key)) {
                 expectedKeys.append(key);
-                EXPECT_EQ(file.value(key).toString(), factory.toString()) << qPrintable(key);
+                EXPECT_EQ(file.value(key).toString().toStdString(), factory.toString().toStdString())
+                    << qPrintable(key);
             } else {
-                EXPECT_EQ(factory, QVariant(factory.userType(), nullptr)) << qPrintable(key) << " is missing";
+                EXPECT_TRUE(factory == QVariant(factory.userType(), nullptr))
+                    << qPrintable(key) << " is missing (" << qPrintable(factory.toString()) << ")";
             }
         }
     }
@@ -103,6 +108,13 @@ TEST_F(Installation, SettingsFileHoldsTheFactoryValues) {
     keys.sort();
     expectedKeys.sort();
     EXPECT_EQ(keys, expectedKeys); // no key of an unknown group or setting
+}
+
+TEST(Install, LaysOutTheProgramFolder) {
+    const Installation installation;
+    expectTheLibraryWithItsOneExport(installation);
+    expectEveryDataFile(installation);
+    expectFactorySettings(installation);
 }
 
 } // namespace
