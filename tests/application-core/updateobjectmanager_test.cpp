@@ -1,6 +1,7 @@
 // The update-object manager: the download request built from the chosen products, the standard and
 // requested entries, the App filters and the "SUPD" rule.
 #include "common/argumentexception.h"
+#include "fakereportsmanager.h"
 #include "fakeupdateprocessor.h"
 #include "platform/thread.h"
 #include "reports/ireportsmanager.h"
@@ -18,16 +19,8 @@
 namespace {
 
 // Keeps the journal texts it is given.
-class RecordingReportsManager : public IReportsManager {
+class RecordingReportsManager : public StubReportsManager {
 public:
-    QString reportFileName() const override { return {}; }
-    QString traceFileName() const override { return {}; }
-    void setJournalEnabled(bool) override {}
-    void setReportFileName(QString) override {}
-    void setTraceFileName(QString) override {}
-    void clearReportFile() override {}
-    void clearJournal() override {}
-    void appendReportFile(QString) override {}
     void appendJournal(QString text) override { journal.append(text); }
 
     QStringList journal;

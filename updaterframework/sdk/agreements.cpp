@@ -38,7 +38,7 @@ oru::ResultCode AgreementsImpl::SetAgreementsStateValue(T AgreementsState::*fiel
     try {
         AgreementsState next = m_state;
         next.*field = value;
-        m_storage.SaveNode(agreements_node, &next, &agreements_state_meta_info);
+        m_storage.SaveNode(agreements_node, &next, &agreements_state_meta_info, &m_state);
         m_state = next;
         return oru::codes::no_error;
     } catch (...) {

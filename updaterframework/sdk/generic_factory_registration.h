@@ -24,6 +24,19 @@ oru::ResultCode NewObjectFactory(oru::IObjectFactory** out) noexcept {
     }
 }
 
+// The body of a creation callback registered with oru_helpers::AddClassFactory for class `own`: for
+// that class a new factory made by FactoryT (NewObjectFactory's answer); for any other class no object
+// and 0x80000043 "Not implemented".
+template <class FactoryT>
+oru::ResultCode FactoryOfClass(oru::clsid_t own, oru::clsid_t clsid, oru::IObjectFactory** out) noexcept {
+    if (!out)
+        return oru::codes::invalid_argument;
+    *out = nullptr;
+    if (clsid != own)
+        return oru::codes::not_implemented;
+    return NewObjectFactory<FactoryT>(out);
+}
+
 // An oru::GenericObjectFactory of T registered in the locator's oru::IFactoryRegistry under `clsid`:
 // the registry's answer; 0x8000004b when the factory, its interface or the registry cannot be had.
 template <class T>

@@ -68,22 +68,21 @@ void OruReportAdapter::ResolveMissing() {
         m_processor = m_container->resolve<IUpdateProcessor>(QStringLiteral("*"));
 }
 
-IReportsManager* OruReportAdapter::ReportsManager() {
+template <class T>
+T* OruReportAdapter::Resolved(QPointer<T>& pointer, const char16_t* missing) {
     ResolveMissing();
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_reportsManager)
-        oru::ThrowSystemException(source_unit, __LINE__, oru::codes::invalid_state,
-                                  u"Reports manager is not available");
-    return m_reportsManager.data();
+    if (!pointer)
+        oru::ThrowSystemException(source_unit, __LINE__, oru::codes::invalid_state, missing);
+    return pointer.data();
+}
+
+IReportsManager* OruReportAdapter::ReportsManager() {
+    return Resolved(m_reportsManager, u"Reports manager is not available");
 }
 
 IUpdateProcessor* OruReportAdapter::Processor() {
-    ResolveMissing();
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_processor)
-        oru::ThrowSystemException(source_unit, __LINE__, oru::codes::invalid_state,
-                                  u"Update processor is not available");
-    return m_processor.data();
+    return Resolved(m_processor, u"Update processor is not available");
 }
 
 std::optional<int> OruReportAdapter::Percent(const oru::types::vector_t<std::uint32_t>& weights,

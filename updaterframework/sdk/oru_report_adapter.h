@@ -77,6 +77,10 @@ private:
     bool OnApplicationThread() const;
     // Resolves what is missing, on the application thread only.
     void ResolveMissing();
+    // The object, resolved when missing on the application thread; throws oru::SystemException
+    // 0x8000006a with `missing` when it is not there.
+    template <class T>
+    T* Resolved(QPointer<T>& pointer, const char16_t* missing);
     IReportsManager* ReportsManager();
     IUpdateProcessor* Processor();
 

@@ -75,12 +75,8 @@ oru::ResultCode TestPStorageProviderImpl::GetPersistentStorage(std::uint32_t key
 
 oru::ResultCode TestPStorageProviderFactoryCallback(oru::IServiceLocator*, oru::clsid_t clsid,
                                                     oru::IObjectFactory** out) noexcept {
-    if (!out)
-        return oru::codes::invalid_argument;
-    *out = nullptr;
-    if (clsid != bridge::clsids::pstorage_provider)
-        return oru::codes::not_implemented;
-    return bridge::NewObjectFactory<oru::GenericObjectFactory<TestPStorageProviderImpl>>(out);
+    return bridge::FactoryOfClass<oru::GenericObjectFactory<TestPStorageProviderImpl>>(
+        bridge::clsids::pstorage_provider, clsid, out);
 }
 
 } // namespace updater_helpers

@@ -28,7 +28,7 @@ oru::ResultCode TrpcLastUpdateImpl::SetLastUpdateDate(std::uint32_t date) {
     try {
         TrpcLastUpdateStruct next;
         next.date = date;
-        m_storage.SaveNode(trpc_last_update_node, &next, &trpc_last_update_meta_info);
+        m_storage.SaveNode(trpc_last_update_node, &next, &trpc_last_update_meta_info, &m_state);
         m_state = next;
         return oru::codes::no_error;
     } catch (...) {

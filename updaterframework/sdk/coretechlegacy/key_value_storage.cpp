@@ -96,12 +96,8 @@ oru::ResultCode KeyValueStorageImpl::Flush() {
 
 oru::ResultCode KeyValueStorageFactoryCallback(oru::IServiceLocator*, oru::clsid_t clsid,
                                                oru::IObjectFactory** out) noexcept {
-    if (!out)
-        return oru::codes::invalid_argument;
-    *out = nullptr;
-    if (clsid != bridge::clsids::key_value_storage)
-        return oru::codes::not_implemented;
-    return bridge::NewObjectFactory<oru::GenericObject2Factory<KeyValueStorageImpl>>(out);
+    return bridge::FactoryOfClass<oru::GenericObject2Factory<KeyValueStorageImpl>>(
+        bridge::clsids::key_value_storage, clsid, out);
 }
 
 } // namespace update_helpers

@@ -40,20 +40,34 @@ void PersistentStorageHelper::LoadNode(const char* name, void* record, const oru
         Raise(__LINE__, rc, u"Can not deserialize from node");
 }
 
-void PersistentStorageHelper::SaveNode(const char* name, const void* record,
-                                       const oru::StructMetaInfo* meta) {
+void PersistentStorageHelper::SaveNode(const char* name, const void* record, const oru::StructMetaInfo* meta,
+                                       const void* previous) {
     CheckInitialized();
     m_storage->RemoveNode(name);
     oru::objptr_t<oru::IStorage> node;
     oru::ResultCode rc = m_storage->CreateNode(name, node.put());
-    if (oru::Failed(rc))
+    if (oru::Failed(rc)) {
+        Restore(name, meta, previous);
         Raise(__LINE__, rc, u"Can not append node");
+    }
     rc = m_serializer->Serialize(node.get(), record, meta);
-    if (oru::Failed(rc))
+    if (oru::Failed(rc)) {
+        Restore(name, meta, previous);
         Raise(__LINE__, rc, u"Can not serialize node");
+    }
     rc = m_storage->Flush();
-    if (oru::Failed(rc))
+    if (oru::Failed(rc)) {
+        Restore(name, meta, previous);
         Raise(__LINE__, rc, u"Can not Flush storage");
+    }
+}
+
+void PersistentStorageHelper::Restore(const char* name, const oru::StructMetaInfo* meta,
+                                      const void* previous) noexcept {
+    m_storage->RemoveNode(name);
+    oru::objptr_t<oru::IStorage> node;
+    if (previous && !oru::Failed(m_storage->CreateNode(name, node.put())))
+        m_serializer->Serialize(node.get(), previous, meta);
 }
 
 } // namespace orv_tools

@@ -34,10 +34,17 @@ public:
     // Replaces the child node `name` by the record and flushes: removes the node (result ignored),
     // appends it ("Can not append node"), writes the record ("Can not serialize node"), flushes ("Can
     // not Flush storage"). Without both interfaces: "PersistentStorageHelper not initialized".
-    void SaveNode(const char* name, const void* record, const oru::StructMetaInfo* meta);
+    //
+    // When a step after the removal fails, the storage is put back before the raise: the new node is
+    // removed again and, when `previous` is given, a node holding `previous` is appended in its place
+    // (without a flush). So the storage never keeps a record that was not saved: a later load in the
+    // same run, or a later flush of the storage, sees what was there before.
+    void SaveNode(const char* name, const void* record, const oru::StructMetaInfo* meta,
+                  const void* previous = nullptr);
 
 private:
     void CheckInitialized() const;
+    void Restore(const char* name, const oru::StructMetaInfo* meta, const void* previous) noexcept;
 
     oru::objptr_t<oru::IPersistentStorage> m_storage;
     oru::objptr_t<oru::IStorageSerializer> m_serializer;
