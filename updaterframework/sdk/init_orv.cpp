@@ -21,6 +21,14 @@ void Check(oru::ResultCode rc, std::int32_t line, const char16_t* text) {
         oru::ThrowSystemException(source_unit, line, rc, text);
 }
 
+// A constructor caller's registration. Decision: 0x8000004c "Not found" (the manifest names no service
+// of the class: no Orv component) is no failure, so that the set-up goes on and only the wake-up
+// traces that the client cannot be had; every other failure raises.
+void CheckCaller(oru::ResultCode rc, std::int32_t line, const char16_t* text) {
+    if (rc != oru::codes::not_found)
+        Check(rc, line, text);
+}
+
 void PutNumber(oru::trace::TraceLine& line, long long value) {
     oru::trace::PutText(line, std::to_string(value).c_str());
 }
@@ -69,23 +77,24 @@ void AddOrvEnvironment(oru::IServiceLocator* locator) {
 
 void AddOrvConstructorCallers(oru::IServiceLocator* locator) {
     using oru_helpers::AddClassConstructorWithSettings;
-    Check(AddClassConstructorWithSettings<orv::IPQueueSenderConstruct>(locator, orv::pqueue_sender_clsid,
-                                                                       orv::PQueueSenderSettings{}),
-          __LINE__, u"Error in AddClassConstructor (IPQueueSenderConstruct)");
-    Check(AddClassConstructorWithSettings<orv::IOrvCheckerConstruct>(locator, orv::orv_checker_clsid,
-                                                                     orv::OrvCheckerSettings{}),
-          __LINE__, u"Error in AddClassConstructor (IOrvCheckerConstruct)");
-    Check(AddClassConstructorWithSettings<orv::IDiscoveryConstruct>(locator, orv::discovery_clsid,
-                                                                    orv::DiscoverySettings{}),
-          __LINE__, u"Error in AddClassConstructor (IDiscoveryConstruct)");
+    CheckCaller(AddClassConstructorWithSettings<orv::IPQueueSenderConstruct>(
+                    locator, orv::pqueue_sender_clsid, orv::PQueueSenderSettings{}),
+                __LINE__, u"Error in AddClassConstructor (IPQueueSenderConstruct)");
+    CheckCaller(AddClassConstructorWithSettings<orv::IOrvCheckerConstruct>(locator, orv::orv_checker_clsid,
+                                                                           orv::OrvCheckerSettings{}),
+                __LINE__, u"Error in AddClassConstructor (IOrvCheckerConstruct)");
+    CheckCaller(AddClassConstructorWithSettings<orv::IDiscoveryConstruct>(locator, orv::discovery_clsid,
+                                                                          orv::DiscoverySettings{}),
+                __LINE__, u"Error in AddClassConstructor (IDiscoveryConstruct)");
 }
 
 void SetUpOrv(oru::IServiceLocator* locator, oru::ITracer* tracer) {
     AddOrvEnvironment(locator);
     AddOrvConstructorCallers(locator);
     const orv::OrvSettings settings;
-    Check(oru_helpers::AddClassConstructorWithSettings<orv::IOrvConstruct>(locator, orv::orv_clsid, settings),
-          __LINE__, u"Error in orv constructor");
+    CheckCaller(
+        oru_helpers::AddClassConstructorWithSettings<orv::IOrvConstruct>(locator, orv::orv_clsid, settings),
+        __LINE__, u"Error in orv constructor");
 
     oru::trace::TraceRecord record;
     if (record.Begin(tracer, oru::trace::level_detail)) {

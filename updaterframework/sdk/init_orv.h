@@ -29,12 +29,14 @@ oru::wstring_t FormatPcid(const std::uint8_t (&pcid)[16]);
 void AddOrvEnvironment(oru::IServiceLocator* locator);
 
 // Gives the queue sender, the checker and the discovery object their constructor callers with the
-// default settings. Raises "Error in AddClassConstructor (IPQueueSenderConstruct)",
+// default settings; a class the locator has no service for (no Orv component) is passed over. Raises "Error
+// in AddClassConstructor (IPQueueSenderConstruct)",
 // "... (IOrvCheckerConstruct)", "... (IDiscoveryConstruct)".
 void AddOrvConstructorCallers(oru::IServiceLocator* locator);
 
 // AddOrvEnvironment, AddOrvConstructorCallers, the client's constructor caller ("Error in orv
-// constructor"), at level 800 "SetUpOrv with parameters: " and the main settings, then the wake-up:
-// one request for the client's interface 0x3cd9def8, released at once; its result is only traced at
-// level 800 ("Woke up ORV with result " and the code in decimal).
+// constructor"; passed over like the others without a service of the class), at level 800 "SetUpOrv with
+// parameters: " and the main settings, then the wake-up: one request for the client's interface 0x3cd9def8,
+// released at once; its result is only traced at level 800 ("Woke up ORV with result " and the code in
+// decimal).
 void SetUpOrv(oru::IServiceLocator* locator, oru::ITracer* tracer);

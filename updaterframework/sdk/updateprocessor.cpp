@@ -100,6 +100,7 @@ UpdateProcessor::UpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContai
     namespace ids = bridge::clsids;
     namespace iids = bridge::service_iids;
     oru::IServiceLocator* locator = GetServiceLocator();
+    m_locator.addStandardServices();
 
     // 1. The journal of the locator's tracer and the copy of TurnTrace it reads.
     m_reportsManager = resolveReportsManager(m_container);

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-UpdateProcessorLocator::UpdateProcessorLocator() {
+void UpdateProcessorLocator::addStandardServices() noexcept {
     oru_helpers::AddStandardServices(static_cast<oru::IServiceLocator*>(this));
 }
 

@@ -21,8 +21,9 @@ class IReportsManager;
 
 class UpdateProcessorLocator : public oru_helpers::SLocImpl {
 public:
-    // Registers the base services (oru_helpers::AddStandardServices).
-    UpdateProcessorLocator();
+    // Registers the base services (oru_helpers::AddStandardServices). Called once the locator is whole
+    // (its counting comes from oru::AutoObject, so not from its own constructor).
+    void addStandardServices() noexcept;
 
     // Where committed lines go; none before it is set (a commit then only frees the record).
     void setJournal(IReportsManager* reportsManager) noexcept;

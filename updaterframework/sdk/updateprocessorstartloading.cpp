@@ -29,6 +29,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 // One hour in file-time ticks.
@@ -195,6 +197,14 @@ void UpdateProcessor::setUpProxy() noexcept {
         const oru::objptr_t<updater::IProxySettings> proxy =
             queryChecked<updater::IProxySettings>(target.get());
         updater::ProxySettingsRecord record;
+        // The engine keeps its own copy; the protected credentials of this one are wiped.
+        const struct Wipe {
+            updater::ProxySettingsRecord& record;
+            ~Wipe() {
+                std::fill(record.user_name.value.begin(), record.user_name.value.end(), u'\0');
+                std::fill(record.password.value.begin(), record.password.value.end(), u'\0');
+            }
+        } wipe{record};
         update_processor::fillProxyRecord(record, *m_model);
         if (m_model->connectionSettings()->UseAuthenticationProxyServer()->value()) {
             SensitiveConnectionSettings& sensitive = *m_model->sensitiveConnectionSettings();

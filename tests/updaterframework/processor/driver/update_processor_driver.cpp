@@ -6,7 +6,8 @@
 // output:
 //   constructed | failed: <exception text>          the resolve of IUpdateProcessor
 //   tracer <code>                                   a new trace record's answer (--query-tracer)
-//   signal <name> [<argument>]                      processor and catalogue signals, in arrival order
+//   signal <name> [<argument>]                      processor and catalogue signals, in arrival order,
+//                                                   and the thread LastUpdate was written on
 //   startLoading threw: <text> | run timed out
 //   shutdown <milliseconds>
 //
@@ -18,6 +19,9 @@
 //   --runs=<n>           runs one after the other, each waited for (0: construction only)
 //   --second-start       a second startLoading right after the first of each run
 //   --stop-twice         stop() twice as soon as a run has started
+//   --stop-after=<ms>    with --stop-twice: that long after the start
+//   --print-catalogue    prints "catalogue <page names>" of the catalogue in use after the runs
+// After each run the report is copied to "report-<n>.txt" (n from 1).
 //   --wait=<ms>          how long a run is waited for (30000)
 //   --query-tracer       asks the locator's tracer for a new record after construction
 #include "agreements_processor.h"
@@ -33,6 +37,7 @@
 #include "settings/additionalsettings.h"
 #include "settings/directoriessettings.h"
 #include "settings/reportsettings.h"
+#include "settings/shedulersettings.h"
 #include "settings/updaterconfigurationmodel.h"
 #include "settings/updatessourcesettings.h"
 
@@ -44,8 +49,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <clocale>
@@ -83,6 +91,8 @@ struct Options {
     int runs = 0;
     bool secondStart = false;
     bool stopTwice = false;
+    int stopAfterMs = 0;
+    bool printCatalogue = false;
     int waitMs = 30000;
     bool queryTracer = false;
 };
@@ -114,6 +124,10 @@ Options parse(const QStringList& arguments) {
             options.secondStart = true;
         else if (name == QLatin1String("--stop-twice"))
             options.stopTwice = true;
+        else if (name == QLatin1String("--stop-after"))
+            options.stopAfterMs = value.toInt();
+        else if (name == QLatin1String("--print-catalogue"))
+            options.printCatalogue = true;
         else if (name == QLatin1String("--wait"))
             options.waitMs = value.toInt();
         else if (name == QLatin1String("--query-tracer"))
@@ -142,9 +156,17 @@ public slots:
     }
     void onRegisterAgreementsInfoFailed() { print(QStringLiteral("signal registerAgreementsInfoFailed")); }
     void onConfigVersionChanged() { print(QStringLiteral("signal configVersionChanged")); }
+    // Connected directly: tells on which thread the schedule's LastUpdate was written.
+    void onLastUpdateChanged() {
+        print(QStringLiteral("signal LastUpdate written on ") +
+              (QThread::currentThread() == thread() ? QStringLiteral("the application thread")
+                                                    : QStringLiteral("another thread")));
+    }
 };
 
-void connectRecorder(QObject* processor, QObject* configManager, Recorder* recorder) {
+void connectRecorder(QObject* processor, QObject* configManager, QObject* lastUpdate, Recorder* recorder) {
+    QObject::connect(lastUpdate, SIGNAL(valueChanged(QDateTime)), recorder, SLOT(onLastUpdateChanged()),
+                     Qt::DirectConnection);
     QObject::connect(processor, SIGNAL(updateStarted()), recorder, SLOT(onUpdateStarted()));
     QObject::connect(processor, SIGNAL(updateFinished()), recorder, SLOT(onUpdateFinished()));
     QObject::connect(processor, SIGNAL(updateFinished(int)), recorder, SLOT(onUpdateFinishedResult(int)));
@@ -183,9 +205,6 @@ void queryTracer(IUpdateProcessor* processor) {
 void run(IUpdateProcessor* processor, Recorder& recorder, const Options& options) {
     QSignalSpy finished(processor, SIGNAL(updateFinished()));
     recorder.started = false;
-    QMetaObject::Connection stopper;
-    if (options.stopTwice)
-        stopper = QObject::connect(processor, SIGNAL(updateStarted()), processor, SLOT(stop()));
     try {
         processor->startLoading(options.request);
         if (options.secondStart)
@@ -193,13 +212,24 @@ void run(IUpdateProcessor* processor, Recorder& recorder, const Options& options
     } catch (...) {
         print(QStringLiteral("startLoading threw: ") + exceptionText());
     }
-    if (options.stopTwice && recorder.started)
+    if (options.stopTwice && recorder.started) {
+        if (options.stopAfterMs > 0)
+            QTest::qWait(options.stopAfterMs);
         processor->stop();
-    QObject::disconnect(stopper);
+        processor->stop();
+    }
     if (recorder.started && finished.isEmpty() && !finished.wait(options.waitMs))
         print(QStringLiteral("run timed out"));
-    // Deliveries already queued (the result of the run, the catalogue switch) arrive before the next step.
-    QCoreApplication::processEvents();
+    // Deliveries already queued (the result of the run, the catalogue switch, a zero-time timer) arrive
+    // before the next step.
+    QTest::qWait(20);
+}
+
+void printCatalogue(IUpdaterConfigurationFile* catalogue) {
+    QStringList names;
+    for (const auto& page : catalogue->pages())
+        names << page.name;
+    print(QStringLiteral("catalogue ") + names.join(QLatin1Char(',')));
 }
 
 } // namespace
@@ -215,6 +245,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         QPlimbContainer container;
+        container.registerInstance<QPlimbContainer, QPlimbContainer>(&container, QString());
         auto* model = new UpdaterConfigurationModel();
         container.registerInstance<IUpdaterConfigurationModel, UpdaterConfigurationModel>(model, QString());
         auto* reports = new ReportsManager(model->reportSettings(), &traceLog, &reportLog);
@@ -248,11 +279,17 @@ int main(int argc, char** argv) {
         }
         if (processor) {
             Recorder recorder;
-            connectRecorder(processor, configManager, &recorder);
+            connectRecorder(processor, configManager, model->shedulerSettings()->LastUpdate(), &recorder);
             if (options.queryTracer)
                 queryTracer(processor);
-            for (int i = 0; i < options.runs; ++i)
+            for (int i = 1; i <= options.runs; ++i) {
                 run(processor, recorder, options);
+                QFile::remove(folder + QStringLiteral("/report-%1.txt").arg(i));
+                QFile::copy(folder + QStringLiteral("/report.txt"),
+                            folder + QStringLiteral("/report-%1.txt").arg(i));
+            }
+            if (options.printCatalogue)
+                printCatalogue(catalogue);
             QElapsedTimer shutdownTime;
             shutdownTime.start();
             processor->shutdown();
