@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/localizationmanagerparameters.h"
-
 class QPlimbContainer;
 
 /// The two registrations of the composition that name bridge classes: the update processor (singleton
@@ -16,17 +14,12 @@ struct ConsoleBridgeRegistrations {
 void composeConsoleApplication(QPlimbContainer& container);
 
 /// Registers, in this order: the container itself; the model (singleton), the catalogue parser and loader;
-/// the "TraceLog" and "ReportLog" loggers and the reports manager; the catalogue file and localization
-/// manager (fixed or normal) and the updatable-configuration manager, then switches to a catalogue
-/// delivered into "Bases" when it passes the check; the update-object manager, the update processor, the
+/// the loggers, the reports manager, the catalogue file and string tables (fixed or normal) and the
+/// updatable-configuration manager, which switches to a catalogue delivered into "Bases" when it passes
+/// its check (registerReportsAndCatalogue, shared with the windowed edition); the update-object manager, the update processor, the
 /// settings-file manager (without a tag), the ten settings groups, the factory defaults and the agreements
 /// processor. Instances belong to the container.
 void composeConsoleApplication(QPlimbContainer& container, const ConsoleBridgeRegistrations& bridge);
-
-/// The catalogue file and the string tables, as instances with the empty tag: "updater_fixed.xml" with the
-/// fixed localization manager when fixed, else "updater.xml" with the normal one.
-void registerConfigurationFiles(QPlimbContainer& container, LocalizationManagerParameters parameters,
-                                bool fixed);
 
 /// The console presenter (singleton) and its six option visitors (transient).
 void registerConsoleTypes(QPlimbContainer& container);
