@@ -103,8 +103,16 @@ UpdateProcessor::UpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContai
     m_locator.addStandardServices();
 
     // 1. The journal of the locator's tracer and the copy of TurnTrace it reads.
-    m_reportsManager = resolveReportsManager(m_container);
-    m_locator.setJournal(m_reportsManager);
+    IReportsManager* reportsManager = resolveReportsManager(m_container);
+    m_reportsManager.store(reportsManager);
+    m_locator.setJournal(reportsManager);
+    connect(
+        reportsManager, &QObject::destroyed, this,
+        [this] {
+            m_locator.setJournal(nullptr);
+            m_reportsManager.store(nullptr);
+        },
+        Qt::DirectConnection);
     BindableBool* turnTrace = m_model->additionalSettings()->TurnTrace();
     m_locator.setTracing(turnTrace->value());
     connect(turnTrace, &BindableBool::valueChanged, this, [this](bool on) { m_locator.setTracing(on); });

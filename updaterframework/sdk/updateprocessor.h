@@ -162,8 +162,9 @@ private:
     std::atomic<bool> m_newFormatWarning{false};
     QString m_language;
 
-    // Taken at construction, for the end of a run on the engine's threads and for the tracer.
-    IReportsManager* m_reportsManager = nullptr;
+    // Taken at construction, for the end of a run on the engine's threads and for the tracer; null
+    // once the reports manager is gone (the container may destroy it before the processor).
+    std::atomic<IReportsManager*> m_reportsManager{nullptr};
     // From a Start that answered 0 (raised just before it) to the end of that run.
     std::atomic<bool> m_runUnderWay{false};
     // After shutdown, the slots and timers that reach the locator do nothing.

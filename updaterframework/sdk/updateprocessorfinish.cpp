@@ -107,7 +107,8 @@ void UpdateProcessor::finishUpdate(std::int32_t result, const QString& text) {
 
     // 2. to 7.
     const QString line = resultText(result, text, m_newFormatWarning.load());
-    m_reportsManager->appendReportFile(line);
+    if (IReportsManager* reportsManager = m_reportsManager.load())
+        reportsManager->appendReportFile(line);
     emit updateFinishedWithError(QString(line).replace(QLatin1Char(' '), QLatin1Char('_')));
     oru::GetInterface<IReportFormatter>(GetServiceLocator())->PlaceFooter();
     m_runUnderWay.store(false);

@@ -141,7 +141,8 @@ void UpdateProcessor::startLoading(UpdateObjectMap loadingStructures) {
 
     // 14. The report of the run, begun before the engine can write to it.
     if (!m_model->reportSettings()->AppendToPreviousFile()->value())
-        m_reportsManager->clearReportFile();
+        if (IReportsManager* reportsManager = m_reportsManager.load())
+            reportsManager->clearReportFile();
     oru::GetInterface<IReportFormatter>(locator)->PlaceHeader();
 
     // 15., 16. The start.

@@ -15,9 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <unistd.h>
 
+// Readable texts in the tests' failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace processor_test {
+
+// The line the test program prints when the schedule's LastUpdate is written on the application thread.
+inline const QString lastUpdateLine = QStringLiteral("signal LastUpdate written on the application thread");
 
 // The build's files, from the test's compile definitions.
 inline QStringList programFiles() {
@@ -124,8 +133,9 @@ private:
     void place(const QString& file, bool copy) {
         const QString target = path(QFileInfo(file).fileName());
         QDir().mkpath(path());
-        if (copy || ::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
+        if (copy || ::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0) {
             ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
+        }
     }
 
     QTemporaryDir m_dir;

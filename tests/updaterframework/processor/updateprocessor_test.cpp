@@ -6,6 +6,9 @@
 #include "test_stand_in_ids.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -154,7 +157,7 @@ TEST(UpdateProcessorStart, TheAnswerOfStartDecidesTheSignalsAndTheReport) {
         {"0x80000046", {}, "startLoading threw: Task start failed: 0x80000046 (Invalid argument)", {header}},
         // A run that has ended before Start returned: the header still comes first.
         {"quick",
-         {QStringLiteral("signal updateStarted"),
+         {QStringLiteral("signal updateStarted"), processor_test::lastUpdateLine,
           QStringLiteral("signal updateFinishedWithError All_files_are_up-to-date"),
           QStringLiteral("signal updateFinished")},
          "",
@@ -185,7 +188,7 @@ TEST(UpdateProcessorStart, ASecondStartDuringARunChangesNothingAndTwoStopsEndItO
         startAnswer("hold"));
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_EQ(signalsOf(result),
-              (QStringList{QStringLiteral("signal updateStarted"),
+              (QStringList{QStringLiteral("signal updateStarted"), processor_test::lastUpdateLine,
                            QStringLiteral("signal updateFinishedWithError Operation_cancelled"),
                            QStringLiteral("signal updateFinished")}));
     const QByteArray calls = folder.read(QStringLiteral("stand_ins.log"));

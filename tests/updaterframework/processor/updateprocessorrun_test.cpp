@@ -53,14 +53,14 @@ TEST(UpdateProcessorRun, MirrorsAFolderSourceThenFindsItUpToDate) {
         folder.run({QStringLiteral("--source=") + source, QStringLiteral("--dest=") + mirror,
                     QStringLiteral("--entry=index/u0607g.xml|HLE||1|1"), QStringLiteral("--runs=2")});
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
-    EXPECT_EQ(
-        linesStartingWith(result.lines, QStringLiteral("signal ")),
-        (QStringList{QStringLiteral("signal updateStarted"), QStringLiteral("signal updateFinished(int) 0"),
-                     QStringLiteral("signal updateFinishedWithError Retranslation_successful"),
-                     QStringLiteral("signal updateFinished"), QStringLiteral("signal updateStarted"),
-                     QStringLiteral("signal updateFinished(int) 1"),
-                     QStringLiteral("signal updateFinishedWithError All_files_are_up-to-date"),
-                     QStringLiteral("signal updateFinished")}));
+    EXPECT_EQ(linesStartingWith(result.lines, QStringLiteral("signal ")),
+              (QStringList{QStringLiteral("signal updateStarted"),
+                           QStringLiteral("signal updateFinished(int) 0"), processor_test::lastUpdateLine,
+                           QStringLiteral("signal updateFinishedWithError Retranslation_successful"),
+                           QStringLiteral("signal updateFinished"), QStringLiteral("signal updateStarted"),
+                           QStringLiteral("signal updateFinished(int) 1"), processor_test::lastUpdateLine,
+                           QStringLiteral("signal updateFinishedWithError All_files_are_up-to-date"),
+                           QStringLiteral("signal updateFinished")}));
 
     // The mirror holds the source's files and its index, byte for byte.
     QStringList expected{QStringLiteral("index/u0607g.xml")};
@@ -134,7 +134,7 @@ TEST(UpdateProcessorRun, TwoStopsDuringADownloadEndTheRunOnceWithoutAPartialFile
          QStringLiteral("--runs=1"), QStringLiteral("--stop-twice"), QStringLiteral("--stop-after=1000")});
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_EQ(linesStartingWith(result.lines, QStringLiteral("signal ")),
-              (QStringList{QStringLiteral("signal updateStarted"),
+              (QStringList{QStringLiteral("signal updateStarted"), processor_test::lastUpdateLine,
                            QStringLiteral("signal updateFinishedWithError Operation_cancelled"),
                            QStringLiteral("signal updateFinished")}));
     const QStringList report = lines(folder.read(QStringLiteral("report-1.txt")));
