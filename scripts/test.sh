@@ -18,19 +18,7 @@ packages=(build-essential cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-t
           libgcrypt20-dev libcurl4-openssl-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format
           fonts-dejavu-core nginx-light tinyproxy openssl)
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "== installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
-}
+source "$root/scripts/install-packages.sh"
 
 build_and_test() { # <build-dir> <cmake args...>
   local dir=$1; shift
@@ -47,7 +35,7 @@ check_format() {
   (cd "$root" && clang-format --dry-run --Werror "${files[@]}")
 }
 
-install_missing
+install_missing "${packages[@]}"
 check_format
 
 echo "== build and test"
