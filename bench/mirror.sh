@@ -32,10 +32,11 @@ export HOME=$data/home
 mkdir -p "$HOME"
 
 hyperfine --warmup 1 --runs "${BENCH_RUNS:-5}" --export-json "$data/mirror.json" \
-  --command-name reference "$hash $source > /dev/null" \
-  --command-name engine --prepare "rm -rf $data/dest" \
+  --command-name reference --command-name engine --command-name cp+hash \
+  --prepare "true" --prepare "rm -rf $data/dest" --prepare "rm -rf $data/copy" \
+  "$hash $source > /dev/null" \
   "$driver --source $source --dest $data/dest --index index/u1313g.xml --temp $data/temp > /dev/null" \
-  --command-name cp+hash --prepare "rm -rf $data/copy" "cp -r $source $data/copy && $hash $data/copy > /dev/null"
+  "cp -r $source $data/copy && $hash $data/copy > /dev/null"
 
 python3 - "$data/mirror.json" <<'PY'
 import json, sys

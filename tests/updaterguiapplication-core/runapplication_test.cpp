@@ -33,8 +33,8 @@ TEST(RunApplication, RunsItsStepsInOrderAndTearsDownInOrder) {
     // An installed translator without messages announces itself only when it is removed, which the
     // teardown does after the presenter and before the container.
     const QStringList order = {"application created", "presenter constructed", "run",
-                               "second loop",         "presenter deleted",     "language changed",
-                               "processor deleted",   "application destroyed"};
+                               "second loop",         "processor shut down",   "presenter deleted",
+                               "language changed",    "processor deleted",     "application destroyed"};
     int previous = -1;
     for (const QString& line : order) {
         const int index = run.indexOf(line);

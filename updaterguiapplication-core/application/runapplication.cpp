@@ -73,10 +73,10 @@ void runSteps(GuiApplication& application, QPlimbContainer& container, ComposeFu
     application.setMainLoopRunning(false);
     rethrowPendingException(); // one that ended the main loop
 
+    // The update processor unsubscribes from the engine, stops the agreements timer, flushes the
+    // statistics and shuts its locator down before anything is torn down.
     run.processor.emplace(&container, anyTag);
-    // TODO(bridge): call (*run.processor)->shutdown() here once IUpdateProcessor declares it (the
-    // update processor unsubscribes from the engine, stops the agreements timer, flushes the statistics
-    // and shuts its locator down).
+    (*run.processor)->shutdown();
 }
 
 void runWithApplication(int argc, char** argv, ComposeFunction compose) {

@@ -13,6 +13,7 @@
 #include "presenter/iupdaterapplicationpresenter.h"
 #include "view/view.h"
 
+#include "../../application-core/fakeupdateprocessor.h"
 #include "common/iorangeexception.h"
 #include "common/iorangeexceptionwitherrorcode.h"
 #include "configuration/iupdaterconfigurationfile.h"
@@ -102,13 +103,12 @@ void onApplicationCreated() {
 
 Q_COREAPP_STARTUP_FUNCTION(onApplicationCreated)
 
-class TestUpdateProcessor : public IUpdateProcessor {
+class TestUpdateProcessor : public StubUpdateProcessor {
     Q_OBJECT
 public:
     Q_INVOKABLE TestUpdateProcessor() = default;
     ~TestUpdateProcessor() override { say("processor deleted"); }
-    void stop() override {}
-    void startLoading(UpdateObjectMap) override {}
+    void shutdown() override { say("processor shut down"); }
 };
 
 class TestPresenter : public IUpdaterApplicationPresenter {
