@@ -7,3 +7,6 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
 cmake --build "$build" --target engine_driver hash_tree sample_source
 "$root/bench/mirror.sh" "$build"
+# The console benchmarks install a program folder, so everything the folder holds is built first.
+cmake --build "$build"
+"$root/bench/console.sh" "$build"

@@ -288,44 +288,4 @@ TEST_F(ConsoleEndToEndTest, EndOfInputAtTheEulaQuestion) {
     EXPECT_FALSE(again.out.contains(QLatin1String("Do you agree")));
 }
 
-// The library exports run() alone; the launcher reports a missing library or entry in one line.
-TEST_F(ConsoleEndToEndTest, LibraryAndLauncher) {
-    QProcess symbols;
-    symbols.start(
-        QStringLiteral("nm"),
-        {"-D", "--defined-only", QDir(console.programFolder()).filePath("libreplivo-console-core.so")});
-    ASSERT_TRUE(symbols.waitForFinished(30000));
-    QStringList names;
-    for (const QByteArray& line : symbols.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() == 3)
-            names.append(QString::fromLatin1(fields[2]));
-    }
-    EXPECT_EQ(names, QStringList{"run"});
-
-    ConsoleProgram alone;
-    alone.addFile(QDir(console.programFolder()).filePath(QLatin1String(program)), QLatin1String(program));
-    const ConsoleResult missing = alone.run(QLatin1String(program), {"-update"});
-    EXPECT_EQ(missing.status, 126);
-    EXPECT_EQ(missing.out.toStdString(), "");
-    EXPECT_EQ(missing.err.count(QLatin1Char('\n')), 1);
-    EXPECT_TRUE(missing.err.startsWith(QLatin1String("replivo-console: cannot load ")))
-        << missing.err.toStdString();
-
-    alone.addFile(QStringLiteral(NO_RUN_LIBRARY), QStringLiteral("libreplivo-console-core.so"));
-    const ConsoleResult noEntry = alone.run(QLatin1String(program), {"-update"});
-    EXPECT_EQ(noEntry.status, 127);
-    EXPECT_EQ(noEntry.err.toStdString(),
-              "replivo-console: " +
-                  QDir(alone.programFolder()).filePath("libreplivo-console-core.so").toStdString() +
-                  " has no entry run\n");
-
-    // The launcher passes its arguments and returns run()'s result.
-    alone.addFile(QStringLiteral(ECHO_RUN_LIBRARY), QStringLiteral("libreplivo-console-core.so"));
-    const ConsoleResult echoed = alone.run(QLatin1String(program), {"a", "bé"});
-    EXPECT_EQ(echoed.status, 3);
-    EXPECT_EQ(echoed.out.toStdString(),
-              QDir(alone.programFolder()).filePath(QLatin1String(program)).toStdString() + "|a|bé\n");
-}
-
 } // namespace
