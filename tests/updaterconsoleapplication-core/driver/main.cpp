@@ -1,8 +1,8 @@
 // The console edition's test driver: the library's run with the real composition, except that the update
-// processor is FakeUpdateProcessor and no agreements processor is registered. With
+// processor is ScriptedUpdateProcessor and no agreements processor is registered. With
 // REPLIVO_FAKE_COMPOSE_FAIL set, the composition's last step raises RuntimeInitializationException with
 // that variable's text.
-#include "fakeupdateprocessor.h"
+#include "scriptedupdateprocessor.h"
 
 #include "common/runtimeinitializationexception.h"
 #include "consoleentry.h"
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const ConsoleBridgeRegistrations bridge{
         [](QPlimbContainer& container) {
-            container.registerType<IUpdateProcessor, FakeUpdateProcessor>(Lifestyle(LifestyleSingleton));
+            container.registerType<IUpdateProcessor, ScriptedUpdateProcessor>(Lifestyle(LifestyleSingleton));
         },
         [](QPlimbContainer&) {
             if (qEnvironmentVariableIsSet("REPLIVO_FAKE_COMPOSE_FAIL"))

@@ -17,10 +17,7 @@
 #include "fakeagreements.h"
 #include "runrecord.h"
 
-#include "rtl/service_locator.h"
-#include "settings/bindableinteger.h"
-#include "settings/bindablestring.h"
-#include "updateprocessor/iupdateprocessor.h"
+#include "fakeupdateprocessor.h" // StubUpdateProcessor of the application core tests
 
 #include <atomic>
 #include <thread>
@@ -30,40 +27,14 @@ class IUpdatableConfigManager;
 class IUpdaterConfigurationModel;
 class QPlimbContainer;
 
-class FakeServiceLocator : public oru::IServiceLocator {
-public:
-    explicit FakeServiceLocator(FakeAgreements* agreements)
-        : m_agreements(agreements) {}
-    std::int32_t AddRef() override { return 2; }
-    std::int32_t Release() override { return 1; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
-        return oru::codes::interface_not_supported;
-    }
-    oru::ResultCode GetInterface(oru::iid_t iid, std::uint32_t key, void** out) override;
-
-private:
-    FakeAgreements* m_agreements;
-};
-
-class FakeUpdateProcessor : public IUpdateProcessor {
+class ScriptedUpdateProcessor : public StubUpdateProcessor {
     Q_OBJECT
 public:
-    Q_INVOKABLE FakeUpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContainer* container);
-    ~FakeUpdateProcessor() override;
+    Q_INVOKABLE ScriptedUpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContainer* container);
+    ~ScriptedUpdateProcessor() override;
 
-    BindableInteger* percentValue() override { return &m_percent; }
-    BindableInteger* eventValue() override { return &m_event; }
-    BindableInteger* speedValue() override { return &m_speed; }
-    BindableString* fileNameValue() override { return &m_fileName; }
     void startLoading(UpdateObjectMap loadingStructures) override;
-    void stop() override {}
     void shutdown() override;
-    void emitShedulerChanged() override {}
-    void setTrpcLastUpdateDate(uint) override {}
-    uint getTrpcLastUpdateDate() override { return 0; }
-    void setAgreementManagerTaskStopTime() override {}
-    void registerAgreementsInfo() override {}
-    void setNewFormatDetectionWarning() override {}
     void emitUpdateFinished(int result) override { emit updateFinished(result); }
     oru::IServiceLocator* GetServiceLocator() override { return &m_locator; }
 
@@ -82,11 +53,7 @@ private:
     QPlimbContainer* m_container;
     RunRecord m_record;
     FakeAgreements m_agreements;
-    FakeServiceLocator m_locator;
-    BindableInteger m_percent;
-    BindableInteger m_event;
-    BindableInteger m_speed;
-    BindableString m_fileName;
+    AgreementsLocator m_locator;
     IReportsManager* m_reportsManager = nullptr;
     IUpdatableConfigManager* m_configManager = nullptr;
     std::thread m_engine;

@@ -1,4 +1,4 @@
-#include "fakeupdateprocessor.h"
+#include "scriptedupdateprocessor.h"
 
 #include "configuration/iupdatableconfigmanager.h"
 #include "qplimbcontainer.h"
@@ -29,15 +29,8 @@ QString boolText(const BindableBool* value) {
 
 } // namespace
 
-oru::ResultCode FakeServiceLocator::GetInterface(oru::iid_t iid, std::uint32_t, void** out) {
-    if (iid != IReplivoAgreements::IID || qEnvironmentVariableIsSet("REPLIVO_FAKE_NO_AGREEMENTS"))
-        return oru::codes::interface_not_supported;
-    m_agreements->AddRef();
-    *out = static_cast<IReplivoAgreements*>(m_agreements);
-    return 0;
-}
-
-FakeUpdateProcessor::FakeUpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContainer* container)
+ScriptedUpdateProcessor::ScriptedUpdateProcessor(IUpdaterConfigurationModel* model,
+                                                 QPlimbContainer* container)
     : m_model(model)
     , m_container(container)
     , m_record(environment("REPLIVO_FAKE_RECORD"))
@@ -46,23 +39,24 @@ FakeUpdateProcessor::FakeUpdateProcessor(IUpdaterConfigurationModel* model, QPli
     , m_locator(&m_agreements) {
     const QString failure = environment("REPLIVO_FAKE_CTOR");
     if (failure == QLatin1String("system"))
-        oru::ThrowSystemException("fakeupdateprocessor", __LINE__, oru::codes::access_denied,
+        oru::ThrowSystemException("scriptedupdateprocessor", __LINE__, oru::codes::access_denied,
                                   u"Can't get ILocatorController");
     if (failure == QLatin1String("bad_alloc"))
         throw std::bad_alloc();
+    m_locator.available = !qEnvironmentVariableIsSet("REPLIVO_FAKE_NO_AGREEMENTS");
     m_record.note(QStringLiteral("construct"));
 }
 
-FakeUpdateProcessor::~FakeUpdateProcessor() {
+ScriptedUpdateProcessor::~ScriptedUpdateProcessor() {
     if (m_engine.joinable())
         m_engine.join();
 }
 
-void FakeUpdateProcessor::shutdown() {
+void ScriptedUpdateProcessor::shutdown() {
     m_record.note(QStringLiteral("shutdown"));
 }
 
-void FakeUpdateProcessor::recordRequest(const UpdateObjectMap& request) {
+void ScriptedUpdateProcessor::recordRequest(const UpdateObjectMap& request) {
     m_record.note(QStringLiteral("startLoading"));
     for (auto entry = request.cbegin(); entry != request.cend(); ++entry)
         m_record.note(QStringLiteral("entry %1|%2|%3|%4|%5")
@@ -87,14 +81,14 @@ void FakeUpdateProcessor::recordRequest(const UpdateObjectMap& request) {
     m_record.note(QStringLiteral("AgreedWithOrv=") + boolText(m_model->agreementSettings()->AgreedWithOrv()));
 }
 
-void FakeUpdateProcessor::startLoading(UpdateObjectMap loadingStructures) {
+void ScriptedUpdateProcessor::startLoading(UpdateObjectMap loadingStructures) {
     recordRequest(loadingStructures);
     // Resolved here, on the container's thread; the engine thread only uses them.
     m_reportsManager = m_container->resolve<IReportsManager>(QStringLiteral("*"));
     m_configManager = m_container->resolve<IUpdatableConfigManager>(QStringLiteral("*"));
     const QString mode = environment("REPLIVO_FAKE_MODE");
     if (mode == QLatin1String("throw"))
-        oru::ThrowSystemException("fakeupdateprocessor", __LINE__, oru::codes::access_denied,
+        oru::ThrowSystemException("scriptedupdateprocessor", __LINE__, oru::codes::access_denied,
                                   u"Task start failed");
     if (mode == QLatin1String("nostart"))
         return;
@@ -107,18 +101,18 @@ void FakeUpdateProcessor::startLoading(UpdateObjectMap loadingStructures) {
     m_engine = std::thread([this] { play(); });
 }
 
-void FakeUpdateProcessor::play() {
+void ScriptedUpdateProcessor::play() {
     const QStringList steps = environment("REPLIVO_FAKE_RUN").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& step : steps) {
         const int equals = step.indexOf(QLatin1Char('='));
         const QString verb = step.left(equals);
         const QString value = step.mid(equals + 1);
         if (verb == QLatin1String("file")) {
-            m_fileName.setValue(value);
+            fileName.setValue(value);
         } else if (verb == QLatin1String("percent")) {
-            m_percent.setValue(value.toInt());
+            percent.setValue(value.toInt());
         } else if (verb == QLatin1String("speed")) {
-            m_speed.setValue(value.toInt());
+            speed.setValue(value.toInt());
         } else if (verb == QLatin1String("result")) {
             emitUpdateFinished(value.toInt());
         } else if (verb == QLatin1String("finish")) {

@@ -104,3 +104,11 @@ oru::ResultCode FakeAgreements::SetAgreementManagerTaskStopTime(const std::uint6
 oru::ResultCode FakeAgreements::GetAgreementManagerTaskStopTime(std::uint64_t* time) {
     return getTime("GetAgreementManagerTaskStopTime", QStringLiteral("TaskStopTime"), time);
 }
+
+oru::ResultCode AgreementsLocator::GetInterface(oru::iid_t iid, std::uint32_t, void** out) {
+    if (iid != IReplivoAgreements::IID || !available)
+        return oru::codes::interface_not_supported;
+    m_agreements->AddRef();
+    *out = static_cast<IReplivoAgreements*>(m_agreements);
+    return 0;
+}

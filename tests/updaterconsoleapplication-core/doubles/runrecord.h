@@ -1,4 +1,4 @@
-// The record file of the console's test driver: one line per thing the stand-ins saw, appended as it
+// The record file of the console's test doubles: one line per thing the stand-ins saw, appended as it
 // happens, so that a test can read it after the process has ended (also after a crash).
 #pragma once
 

@@ -1,9 +1,10 @@
-// The agreements record of the console's test driver: its facts live in an INI file (so that a second
+// The agreements record of the console's tests: its facts live in an INI file (so that a second
 // run sees what the first wrote), every setter call is noted in the run's record file, and one operation
 // can be made to fail.
 #pragma once
 
 #include "ireplivo_agreements.h"
+#include "rtl/service_locator.h"
 
 #include <QString>
 
@@ -47,4 +48,22 @@ private:
     QString m_failing;
     RunRecord* m_record;
     std::atomic<std::int32_t> m_refs{1};
+};
+
+/// A service locator that hands out the agreements record only (while available), without counting.
+class AgreementsLocator : public oru::IServiceLocator {
+public:
+    explicit AgreementsLocator(FakeAgreements* agreements)
+        : m_agreements(agreements) {}
+    std::int32_t AddRef() override { return 2; }
+    std::int32_t Release() override { return 1; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
+    oru::ResultCode GetInterface(oru::iid_t iid, std::uint32_t key, void** out) override;
+
+    bool available = true;
+
+private:
+    FakeAgreements* m_agreements;
 };
