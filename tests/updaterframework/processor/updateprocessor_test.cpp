@@ -56,6 +56,9 @@ TEST(UpdateProcessorConstruction, BuildsWithTheInstalledManifestAndShutsDown) {
     EXPECT_TRUE(QFileInfo(folder.path(QStringLiteral("Data"))).isDir());
     const QString journal = QString::fromUtf8(folder.read(QStringLiteral("trace.log")));
     EXPECT_TRUE(journal.contains(QStringLiteral("\tRpvo\tflushed statisctics"))) << journal.toStdString();
+    // The installed rules reached the agreements manager.
+    const QByteArray agreements = folder.read(QStringLiteral("Data/agreements.xml"));
+    EXPECT_TRUE(agreements.contains("firstValue=\"7\" secondValue=\"3600\"")) << agreements.toStdString();
 }
 
 TEST(UpdateProcessorConstruction, FailuresEndItWithTheFailedStepsText) {
