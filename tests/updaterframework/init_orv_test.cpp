@@ -93,19 +93,8 @@ protected:
         }
     }
 
-    struct Raised {
-        std::string file;
-        oru::ResultCode code = 0;
-        std::string message;
-    };
     Raised SetUpFails() {
-        try {
-            SetUpOrv(Locator(), oru::GetTracer(Locator()).get());
-        } catch (const oru::SystemException& e) {
-            return {e.File() ? e.File() : "", e.Code(), Utf8(e.Message())};
-        }
-        ADD_FAILURE() << "no exception";
-        return {};
+        return SystemExceptionOf([&] { SetUpOrv(Locator(), oru::GetTracer(Locator()).get()); });
     }
 
     oru::objptr_t<oru::Object<TestEnvironment>> environment;
