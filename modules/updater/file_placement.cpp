@@ -64,10 +64,12 @@ bool StagedFile::Write(const char* data, std::size_t size) {
 bool StagedFile::Finish() {
     if (m_fd < 0)
         return false;
-    const bool synced = ::fsync(m_fd) == 0;
+    // The rest of the file starts on its way to the disk; SyncStaging waits for all files at once,
+    // so that no fetching thread sits idle waiting for the disk.
+    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    return !m_failed && synced && closed;
+    return !m_failed && closed;
 }
 
 bool WriteStagedFile(const std::string& path, const std::string& content) {
@@ -123,6 +125,26 @@ bool PlaceFile(const std::string& staged, const std::string& root, const std::st
     if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return false;
     return ::rename(staged.c_str(), target.c_str()) == 0;
+}
+
+bool SyncStaging(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool CopyIntoFolder(const std::string& from, const std::string& folder, const std::string& name) {
+    const std::string part = JoinPath(folder, "." + name + ".part");
+    ::unlink(part.c_str());
+    if (!CopyToStaged(from, part) || !SyncStaging(folder) ||
+        ::rename(part.c_str(), JoinPath(folder, name).c_str()) != 0) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    return true;
 }
 
 void SyncFolder(const std::string& folder) {

@@ -489,6 +489,10 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const std::string& dest
         m_report.Failure("Cannot write the staged copy of", index_path);
         return StageResult::destination_unavailable;
     }
+    if ((!items.empty() || !index_current) && !SyncStaging(staging->Folder())) {
+        m_report.Failure("Cannot sync the staged files", destination);
+        return StageResult::destination_unavailable;
+    }
     if (Cancelled())
         return StageResult::cancelled;
 
@@ -649,9 +653,7 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
             continue;
         if (!backup)
             backup = ExpandFolder(m_locator, m_input.updater.backup_folder);
-        const std::string staged = staging->NewFileName();
-        if (!backup || !MakeFolders(*backup) || !CopyToStaged(old_copy, staged) ||
-            !PlaceFile(staged, *backup, item.target)) {
+        if (!backup || !MakeFolders(*backup) || !CopyIntoFolder(old_copy, *backup, item.target)) {
             m_report.Failure(
                 "The old copy cannot be saved in the backup folder; the component is not installed",
                 item.target);
@@ -659,7 +661,7 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         }
         backed_up.insert(item.target);
     }
-    bool placed = true;
+    bool placed = SyncStaging(staging->Folder());
     for (const FetchItem& item : items)
         placed = placed && PlaceFile(item.staged, *destination, item.target);
     SyncFolder(*destination);
@@ -689,10 +691,8 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
     if (!accepted) {
         for (const FetchItem& item : items) {
             const std::string target = JoinPath(*destination, item.target);
-            const std::string staged = staging->NewFileName();
             if (backed_up.count(item.target)) {
-                if (!CopyToStaged(JoinPath(*backup, item.target), staged) ||
-                    !PlaceFile(staged, *destination, item.target))
+                if (!CopyIntoFolder(JoinPath(*backup, item.target), *destination, item.target))
                     m_report.Failure("The old copy cannot be put back from the backup folder", item.target);
             } else {
                 ::unlink(target.c_str());

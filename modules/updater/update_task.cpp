@@ -1,6 +1,7 @@
 #include "update_task.h"
 
 #include "folder_variables.h"
+#include "locked_copy.h"
 #include "run_progress.h"
 #include "run_report.h"
 #include "struct_descriptions.h"
@@ -115,32 +116,11 @@ oru::ResultCode UpdateTask::Construct(const updater::UniversalUpdateSettings* se
 }
 
 oru::ResultCode UpdateTask::SetSettings(const updater::UniversalUpdateSettings* settings) {
-    if (!settings)
-        return oru::codes::invalid_argument;
-    try {
-        updater::UniversalUpdateSettings copy(*settings);
-        std::lock_guard<std::mutex> guard(m_lock);
-        std::swap(m_settings, copy);
-        return oru::codes::no_error;
-    } catch (...) {
-        return oru::CurrentExceptionToResult();
-    }
+    return CopyIn(m_lock, settings, &m_settings);
 }
 
 oru::ResultCode UpdateTask::GetSettings(updater::UniversalUpdateSettings* settings) {
-    if (!settings)
-        return oru::codes::invalid_argument;
-    try {
-        updater::UniversalUpdateSettings copy;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            copy = m_settings;
-        }
-        std::swap(*settings, copy);
-        return oru::codes::no_error;
-    } catch (...) {
-        return oru::CurrentExceptionToResult();
-    }
+    return CopyOut(m_lock, m_settings, settings);
 }
 
 oru::ResultCode UpdateTask::GetProgressInfo(app_core::task_manager::task::ProgressInfo* info) {

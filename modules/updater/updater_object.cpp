@@ -1,5 +1,6 @@
 #include "updater_object.h"
 
+#include "locked_copy.h"
 #include "struct_descriptions.h"
 
 #include "rtl/exception_to_result.h"
@@ -8,55 +9,24 @@
 
 namespace updater_engine {
 
-namespace {
-
-// Copies under the lock, as a whole or not at all.
-template <class T>
-oru::ResultCode CopyInto(std::mutex& lock, const T* from, T* to) noexcept {
-    if (!from || !to)
-        return oru::codes::invalid_argument;
-    try {
-        T copy(*from);
-        std::lock_guard<std::mutex> guard(lock);
-        std::swap(*to, copy);
-        return oru::codes::no_error;
-    } catch (...) {
-        return oru::CurrentExceptionToResult();
-    }
-}
-
-} // namespace
-
 UpdaterObject::UpdaterObject(oru::IServiceLocator* locator) {
     RegisterStructDescriptions(locator); // without a registry the bridge's copies fail, not the updater
 }
 
 oru::ResultCode UpdaterObject::Construct(const updater::UpdaterSettings* settings) {
-    return CopyInto(m_lock, settings, &m_settings);
+    return CopyIn(m_lock, settings, &m_settings);
 }
 
 oru::ResultCode UpdaterObject::SetSettings(const updater::UpdaterSettings* settings) {
-    return CopyInto(m_lock, settings, &m_settings);
+    return CopyIn(m_lock, settings, &m_settings);
 }
 
 oru::ResultCode UpdaterObject::GetSettings(updater::UpdaterSettings* settings) {
-    if (!settings)
-        return oru::codes::invalid_argument;
-    try {
-        updater::UpdaterSettings copy;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            copy = m_settings;
-        }
-        std::swap(*settings, copy);
-        return oru::codes::no_error;
-    } catch (...) {
-        return oru::CurrentExceptionToResult();
-    }
+    return CopyOut(m_lock, m_settings, settings);
 }
 
 oru::ResultCode UpdaterObject::SetProxySettings(const updater::ProxySettingsRecord* record) {
-    return CopyInto(m_lock, record, &m_proxy);
+    return CopyIn(m_lock, record, &m_proxy);
 }
 
 oru::ResultCode UpdaterObject::Subscribe(updater::IUpdateEvents* events) {

@@ -63,7 +63,11 @@ std::string Escaped(const std::string& text) {
             out += "&quot;";
             break;
         default:
-            out.push_back(c);
+            if (static_cast<unsigned char>(c) < 0x20)
+                out +=
+                    "&#" + std::to_string(static_cast<int>(c)) + ";"; // kept through attribute normalisation
+            else
+                out.push_back(c);
         }
     }
     return out;
