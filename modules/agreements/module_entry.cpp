@@ -1,44 +1,20 @@
-// The module's entry point: the object factories of its two classes (see README.md).
+// The module's entry point: the object factories of its two classes (see README.md). Each object is
+// made on the locator's allocator and keeps the locator it is made with.
 #include "agreements_manager_impl.h"
 #include "agreements_module_ids.h"
 #include "agreements_task_impl.h"
 
-#include "rtl/exception_to_result.h"
-#include "rtl/generic_object_factory.h"
-#include "rtl/object_factory.h"
-
-#include <type_traits>
+#include "util/module_class_table.h"
 
 namespace {
 
-// Each object is made on the locator's allocator and keeps the locator it is made with.
-template <class T>
-oru::IObjectFactory* NewFactory() {
-    return oru::Object<oru::GenericObjectFactory<T>>::New(nullptr);
-}
+using oru_helpers::NewGenericFactory;
+
+constexpr oru_helpers::ModuleClass classes[] = {
+    {agreements_module::manager_clsid, &NewGenericFactory<agreements_module::AgreementsManagerImpl>},
+    {agreements_module::task_clsid, &NewGenericFactory<agreements_module::AgreementsTaskImpl>},
+};
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) oru::ResultCode
-oruGetObjectFactory(oru::IServiceLocator* /*locator*/, oru::clsid_t clsid, oru::IObjectFactory** out) {
-    if (!out)
-        return oru::codes::invalid_argument;
-    *out = nullptr;
-    try {
-        switch (clsid) {
-        case agreements_module::manager_clsid:
-            *out = NewFactory<agreements_module::AgreementsManagerImpl>();
-            return oru::codes::no_error;
-        case agreements_module::task_clsid:
-            *out = NewFactory<agreements_module::AgreementsTaskImpl>();
-            return oru::codes::no_error;
-        default:
-            return oru::codes::class_not_found;
-        }
-    } catch (...) {
-        return oru::CurrentExceptionToResult();
-    }
-}
-
-static_assert(std::is_same_v<decltype(&oruGetObjectFactory), oru::GetObjectFactoryFunction>,
-              "the entry point has the framework's get-factory form");
+ORU_MODULE_CLASS_TABLE_ENTRY(classes);

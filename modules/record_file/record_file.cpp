@@ -21,6 +21,17 @@ oru::ResultCode SetValue(oru::IStorage* node, const char* name, Set set) {
     return node->SetValue(name, value, nullptr);
 }
 
+// Reads the value as the type that `set` gives the variant, then takes it out with `as`.
+template <class T, class Set, class As>
+oru::ResultCode GetValue(oru::IStorage* node, const char* name, T& value, Set set, As as) {
+    oru::types::variant_t v;
+    (v.*set)(T{});
+    const oru::ResultCode rc = node->GetValue(name, v, nullptr);
+    if (!oru::Failed(rc))
+        value = (v.*as)();
+    return rc;
+}
+
 } // namespace
 
 oru::ResultCode DataFilePath(oru::IServiceLocator* locator, const char16_t* file_name, oru::wstring_t& path) {
@@ -117,36 +128,16 @@ oru::ResultCode SetText(oru::IStorage* node, const char* name, const oru::wstrin
 }
 
 oru::ResultCode GetUInt32(oru::IStorage* node, const char* name, std::uint32_t& value) {
-    oru::types::variant_t v;
-    v.set_uint32(0);
-    const oru::ResultCode rc = node->GetValue(name, v, nullptr);
-    if (!oru::Failed(rc))
-        value = v.as_uint32();
-    return rc;
+    return GetValue(node, name, value, &oru::types::variant_t::set_uint32, &oru::types::variant_t::as_uint32);
 }
 oru::ResultCode GetUInt64(oru::IStorage* node, const char* name, std::uint64_t& value) {
-    oru::types::variant_t v;
-    v.set_uint64(0);
-    const oru::ResultCode rc = node->GetValue(name, v, nullptr);
-    if (!oru::Failed(rc))
-        value = v.as_uint64();
-    return rc;
+    return GetValue(node, name, value, &oru::types::variant_t::set_uint64, &oru::types::variant_t::as_uint64);
 }
 oru::ResultCode GetBool(oru::IStorage* node, const char* name, bool& value) {
-    oru::types::variant_t v;
-    v.set_bool(false);
-    const oru::ResultCode rc = node->GetValue(name, v, nullptr);
-    if (!oru::Failed(rc))
-        value = v.as_bool();
-    return rc;
+    return GetValue(node, name, value, &oru::types::variant_t::set_bool, &oru::types::variant_t::as_bool);
 }
 oru::ResultCode GetText(oru::IStorage* node, const char* name, oru::string_t& value) {
-    oru::types::variant_t v;
-    v.set_string(oru::string_t());
-    const oru::ResultCode rc = node->GetValue(name, v, nullptr);
-    if (!oru::Failed(rc))
-        value = v.as_string();
-    return rc;
+    return GetValue(node, name, value, &oru::types::variant_t::set_string, &oru::types::variant_t::as_string);
 }
 
 } // namespace record_file

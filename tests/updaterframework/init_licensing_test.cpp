@@ -29,20 +29,8 @@ protected:
     }
     oru::wstring_t Directory() { return ToOruString(folder.path()); }
 
-    // The set-up's exception: its unit, code and text.
-    struct Raised {
-        std::string file;
-        oru::ResultCode code = 0;
-        oru::wstring_t message;
-    };
     Raised SetUpFails() {
-        try {
-            licensing_init::SetUpAgreementsManager(Locator(), Directory());
-        } catch (const oru::SystemException& e) {
-            return {e.File() ? e.File() : "", e.Code(), e.Message()};
-        }
-        ADD_FAILURE() << "no exception";
-        return {};
+        return SystemExceptionOf([&] { licensing_init::SetUpAgreementsManager(Locator(), Directory()); });
     }
 
     oru::objptr_t<IAgreementsManager> manager;
@@ -89,7 +77,7 @@ TEST_F(InitLicensingTest, FailuresRaiseWithTheirUnitCodeAndText) {
     Raised raised = SetUpFails();
     EXPECT_EQ(raised.file, "init_licensing");
     EXPECT_EQ(raised.code, oru::codes::file_not_found);
-    EXPECT_EQ(raised.message, oru::wstring_t(u"Error creating IIO"));
+    EXPECT_EQ(raised.message, "Error creating IIO");
 
     // Rules that do not parse: the XML reader's own failure passes through.
     WriteRules("<rules firstValue=\"7\"");
@@ -102,7 +90,7 @@ TEST_F(InitLicensingTest, FailuresRaiseWithTheirUnitCodeAndText) {
     raised = SetUpFails();
     EXPECT_EQ(raised.file, "init_licensing");
     EXPECT_EQ(raised.code, oru::codes::not_found);
-    EXPECT_EQ(raised.message, oru::wstring_t(u"Error in AddClassConstructor (IAgreementsManagerConstruct)"));
+    EXPECT_EQ(raised.message, "Error in AddClassConstructor (IAgreementsManagerConstruct)");
 }
 
 } // namespace

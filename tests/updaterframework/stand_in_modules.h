@@ -6,6 +6,7 @@
 
 #include "licensing/agreements_manager.h"
 #include "orv/orv_client.h"
+#include "rtl/exceptions.h"
 #include "services/base_service_classes.h"
 
 #include <string>
@@ -48,6 +49,26 @@ inline void RegisterOrvModule(oru::IServiceLocator* locator) {
                         {orv::IDiscovery::IID, orv::IDiscoverySettings::IID, orv::IDiscoveryConstruct::IID});
     RegisterModuleClass(locator, ORV_MODULE, orv::orv_clsid,
                         {orv::IOrv::IID, orv::IOrvStatistics::IID, orv::IOrvConstruct::IID});
+}
+
+// What a call raised as oru::SystemException: its unit, code and text (as UTF-8); a failure of the
+// test when it raised nothing.
+struct Raised {
+    std::string file;
+    oru::ResultCode code = 0;
+    std::string message;
+};
+template <class Call>
+Raised SystemExceptionOf(Call call) {
+    try {
+        call();
+    } catch (const oru::SystemException& e) {
+        const oru::wstring_t& text = e.Message();
+        return {e.File() ? e.File() : "", e.Code(),
+                QString::fromUtf16(text.c_str(), static_cast<int>(text.size())).toStdString()};
+    }
+    ADD_FAILURE() << "no oru::SystemException";
+    return {};
 }
 
 // A value of a node of an XML file as text ("" when it is missing).

@@ -1,6 +1,7 @@
 #include "trpc_update_events_subscriber.h"
 
 #include "trace_current_exception.h"
+#include "updateprocessorsteps.h"
 
 #include "configuration/iupdatableconfigmanager.h"
 #include "qplimbpointer.h"
@@ -8,7 +9,6 @@
 #include "rtl/exceptions.h"
 #include "rtl/object_impl.h"
 #include "rtl/service_locator.h"
-#include "util/trace_line.h"
 
 #include <QString>
 
@@ -42,19 +42,6 @@ QString deliveredPath(const updater::UpdateInfo& info, const oru::wstring_t& nam
     return toQString(file->path) + toQString(file->filename);
 }
 
-void traceError(oru::IServiceLocator* locator, const char* text) {
-    oru::objptr_t<oru::ITracer> tracer;
-    if (oru::Failed(oru::GetInterface(locator, 0, tracer)))
-        return;
-    oru::trace::TraceRecord record;
-    if (!record.Begin(tracer.get(), oru::trace::level_error))
-        return;
-    oru::trace::TraceLine line(record);
-    oru::trace::PutText(line, "Rpvo");
-    oru::trace::PutText(line, text);
-    line.Commit();
-}
-
 // The configuration manager from the container; a registration of another class counts as none.
 void requireManager(const QPlimbPointer<IUpdatableConfigManager>& manager) {
     if (manager.isNull())
@@ -80,8 +67,8 @@ public:
             if (info->component == configuration_component)
                 return checkConfiguration(*info);
             if (info->component == revocation_component && findFile(*info, revocation_file))
-                oru::ThrowSystemException("updateprocessor", __LINE__, oru::codes::not_implemented,
-                                          u"Signature services are not available: tvscrl is not taken");
+                UPDATE_PROCESSOR_FAIL(oru::codes::not_implemented,
+                                      "Signature services are not available: tvscrl is not taken");
             return oru::codes::no_error;
         } catch (...) {
             traceCurrentException(
@@ -99,8 +86,11 @@ public:
             QPlimbPointer<IUpdatableConfigManager> manager(m_container, QStringLiteral("*"));
             requireManager(manager);
             if (!manager->apply(m_updaterXmlPath, m_localeProductsPath)) {
-                traceError(m_locator.get(), "\tReplivo system error occured while applying new config files");
-                traceError(m_locator.get(), "\tReplivo will work with default config files");
+                update_processor::traceLine(
+                    m_locator.get(), oru::trace::level_error,
+                    "Rpvo\tReplivo system error occured while applying new config files");
+                update_processor::traceLine(m_locator.get(), oru::trace::level_error,
+                                            "Rpvo\tReplivo will work with default config files");
             }
             return oru::codes::no_error;
         } catch (...) {

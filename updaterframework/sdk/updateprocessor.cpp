@@ -67,21 +67,6 @@ IReportsManager* resolveReportsManager(QPlimbContainer* container) {
     return reportsManager;
 }
 
-// A constructor caller of IConstruct holding `settings`, given to the holder of `clsid`.
-template <class IConstruct, class Settings>
-oru::ResultCode addDefaults(oru::IServiceLocator* locator, oru::clsid_t clsid, const Settings& settings) {
-    using Caller = oru::Object<oru_helpers::ConstuctorCaller<IConstruct, Settings>>;
-    Caller* created = nullptr;
-    oru::ResultCode rc = Caller::Create(locator, &created);
-    if (oru::Failed(rc))
-        return rc;
-    const oru::objptr_t<Caller> caller = oru::objptr_t<Caller>::Attach(created);
-    rc = caller->SetSettings(settings);
-    if (oru::Failed(rc))
-        return rc;
-    return oru_helpers::AddClassConstructor(locator, clsid, caller.get());
-}
-
 // A service registered with a ready object.
 oru::ResultCode addObjectService(oru::IServiceLocator* locator, oru::clsid_t clsid,
                                  const oru::types::vector_t<std::uint32_t>& iids,
@@ -147,12 +132,12 @@ UpdateProcessor::UpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContai
         oru_helpers::AddServices(locator, ids::key_value_storage, idList(iids::key_value_storage));
 
     // 8., 9. The engine's default settings.
-    UPDATE_PROCESSOR_CHECK((addDefaults<updater::IUpdaterConstruct>(locator, updater::updater_clsid,
-                                                                    update_processor::makeUpdaterSettings())),
+    UPDATE_PROCESSOR_CHECK((oru_helpers::AddClassConstructorWithSettings<updater::IUpdaterConstruct>(
+                               locator, updater::updater_clsid, update_processor::makeUpdaterSettings())),
                            "Set defaults for updater failed");
     UPDATE_PROCESSOR_CHECK(
-        (addDefaults<updater::IUniversalUpdateAITaskConstruct>(locator, updater::universal_update_task_clsid,
-                                                               updater::UniversalUpdateSettings())),
+        (oru_helpers::AddClassConstructorWithSettings<updater::IUniversalUpdateAITaskConstruct>(
+            locator, updater::universal_update_task_clsid, updater::UniversalUpdateSettings())),
         "Set defaults for updater task failed");
 
     // 10. to 16. The bridge's services.

@@ -35,6 +35,7 @@
 
 #include "updater/component_filter.h"
 #include "updater/update_events.h"
+#include "updater/updater_settings.h"
 
 #include "rtl/object_impl.h"
 #include "rtl/objptr.h"
@@ -134,6 +135,8 @@ private:
     };
 
     void setUpEnvironment(const oru::wstring_t& root);
+    // Reads the updater's settings, edits them from the model and writes them back.
+    void editUpdaterSettings(void (*edit)(updater::UpdaterSettings&, IUpdaterConfigurationModel&));
     void setUpBackupAndTemp();
     void setUpSources();
     void setUpProxy() noexcept;

@@ -57,20 +57,19 @@ private:
 };
 
 void traceFlushResult(oru::IServiceLocator* locator, oru::ResultCode result) {
-    oru::objptr_t<oru::ITracer> tracer;
-    if (oru::Failed(oru::GetInterface(locator, 0, tracer)))
+    if (!oru::Failed(result)) {
+        update_processor::traceLine(locator, oru::trace::level_info, "\tRpvo\tflushed statisctics");
         return;
+    }
+    oru::objptr_t<oru::ITracer> tracer;
+    oru::GetInterface(locator, 0, tracer);
     oru::trace::TraceRecord record;
-    if (!record.Begin(tracer.get(), oru::Failed(result) ? oru::trace::level_error : oru::trace::level_info))
+    if (!record.Begin(tracer.get(), oru::trace::level_error))
         return;
     oru::trace::TraceLine line(record);
+    oru::trace::PutText(line, "\tRpvo\tfailed to flush statisctics:");
     try {
-        if (oru::Failed(result)) {
-            oru::trace::PutText(line, "\tRpvo\tfailed to flush statisctics:");
-            oru::trace::PutResultWithText(line, result);
-        } else {
-            oru::trace::PutText(line, "\tRpvo\tflushed statisctics");
-        }
+        oru::trace::PutResultWithText(line, result);
     } catch (...) {
         // a result text that cannot be converted: the line goes as far as it got
     }

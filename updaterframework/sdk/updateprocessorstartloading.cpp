@@ -23,7 +23,6 @@
 #include "updater/proxy_settings.h"
 #include "updater/report_formatter.h"
 #include "updater/universal_update_settings.h"
-#include "util/trace_line.h"
 
 #include "platform/file_time.h"
 
@@ -59,24 +58,14 @@ void protectInto(oru::IServiceLocator* locator, const QString& text, oru::Protec
         throw oru::CheckResultFailedException(update_processor::source_unit, __LINE__, rc);
 }
 
-void traceInfo(oru::IServiceLocator* locator, const char* text) {
-    oru::objptr_t<oru::ITracer> tracer;
-    if (oru::Failed(oru::GetInterface(locator, 0, tracer)))
-        return;
-    oru::trace::TraceRecord record;
-    if (!record.Begin(tracer.get(), oru::trace::level_info))
-        return;
-    oru::trace::TraceLine line(record);
-    oru::trace::PutText(line, text);
-    line.Commit();
-}
-
 } // namespace
 
 void UpdateProcessor::startLoading(UpdateObjectMap loadingStructures) {
     oru::IServiceLocator* locator = GetServiceLocator();
     if (m_runUnderWay.load()) {
-        traceInfo(locator, "\tRpvo\tstartLoading: an update run is under way, the request is left alone");
+        update_processor::traceLine(
+            locator, oru::trace::level_info,
+            "\tRpvo\tstartLoading: an update run is under way, the request is left alone");
         return;
     }
 
@@ -160,7 +149,8 @@ void UpdateProcessor::startLoading(UpdateObjectMap loadingStructures) {
     UPDATE_PROCESSOR_FAIL(rc, "Task start failed");
 }
 
-void UpdateProcessor::setUpBackupAndTemp() {
+void UpdateProcessor::editUpdaterSettings(void (*edit)(updater::UpdaterSettings&,
+                                                       IUpdaterConfigurationModel&)) {
     oru::objptr_t<oru::IObject> updaterObject;
     UPDATE_PROCESSOR_CHECK(oru::GetInterface(GetServiceLocator(), updater::updater_clsid, updaterObject),
                            "Getting object failed");
@@ -169,21 +159,16 @@ void UpdateProcessor::setUpBackupAndTemp() {
                            "Getting settings iface failed");
     updater::UpdaterSettings settings;
     UPDATE_PROCESSOR_CHECK(updaterSettings->GetSettings(&settings), "Getting settings failed");
-    update_processor::applyBackupAndTemp(settings, *m_model);
+    edit(settings, *m_model);
     UPDATE_PROCESSOR_CHECK(updaterSettings->SetSettings(&settings), "Setting settings failed");
 }
 
+void UpdateProcessor::setUpBackupAndTemp() {
+    editUpdaterSettings(&update_processor::applyBackupAndTemp);
+}
+
 void UpdateProcessor::setUpSources() {
-    oru::objptr_t<oru::IObject> updaterObject;
-    UPDATE_PROCESSOR_CHECK(oru::GetInterface(GetServiceLocator(), updater::updater_clsid, updaterObject),
-                           "Getting object failed");
-    oru::objptr_t<updater::IUpdaterSettings> updaterSettings;
-    UPDATE_PROCESSOR_CHECK(oru::QueryInterface(updaterObject.get(), updaterSettings),
-                           "Getting settings iface failed");
-    updater::UpdaterSettings settings;
-    UPDATE_PROCESSOR_CHECK(updaterSettings->GetSettings(&settings), "Getting settings failed");
-    update_processor::applySources(settings, *m_model);
-    UPDATE_PROCESSOR_CHECK(updaterSettings->SetSettings(&settings), "Setting settings failed");
+    editUpdaterSettings(&update_processor::applySources);
 }
 
 void UpdateProcessor::setUpProxy() noexcept {

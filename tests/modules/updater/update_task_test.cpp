@@ -7,9 +7,11 @@
 #include "updater/component_filter.h"
 #include "updater/update_client_identity.h"
 
+#include "rtl/object_factory.h"
 #include "rtl/struct_meta_info.h"
 
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -43,6 +45,23 @@ protected:
         return false;
     }
 };
+
+TEST_F(UpdateTask, ModuleHandsOutTheFactoriesOfItsTwoClassesOnly) {
+    void* module = ::dlopen(UPDATER_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    const auto entry =
+        reinterpret_cast<oru::GetObjectFactoryFunction>(::dlsym(module, "oruGetObjectFactory"));
+    ASSERT_NE(entry, nullptr);
+    oru::IObjectFactory* factory = nullptr;
+    EXPECT_EQ(entry(nullptr, 0x12345678, &factory), oru::codes::class_not_found);
+    EXPECT_EQ(factory, nullptr);
+    EXPECT_EQ(entry(nullptr, updater::updater_clsid, nullptr), oru::codes::invalid_argument);
+    for (const oru::clsid_t clsid : {updater::updater_clsid, updater::universal_update_task_clsid}) {
+        ASSERT_EQ(entry(nullptr, clsid, &factory), 0);
+        factory->Release();
+    }
+    ::dlclose(module);
+}
 
 TEST_F(UpdateTask, KeepsTheSettingsItIsGiven) {
     EngineHarness engine;

@@ -5,6 +5,7 @@
 #include "program_folder.h"
 #include "test_stand_in_ids.h"
 
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -55,6 +56,9 @@ TEST(UpdateProcessorConstruction, BuildsWithTheInstalledManifestAndShutsDown) {
     EXPECT_TRUE(QFileInfo(folder.path(QStringLiteral("Data"))).isDir());
     const QString journal = QString::fromUtf8(folder.read(QStringLiteral("trace.log")));
     EXPECT_TRUE(journal.contains(QStringLiteral("\tRpvo\tflushed statisctics"))) << journal.toStdString();
+    // The installed rules reached the agreements manager.
+    const QByteArray agreements = folder.read(QStringLiteral("Data/agreements.xml"));
+    EXPECT_TRUE(agreements.contains("firstValue=\"7\" secondValue=\"3600\"")) << agreements.toStdString();
 }
 
 TEST(UpdateProcessorConstruction, FailuresEndItWithTheFailedStepsText) {
@@ -123,6 +127,54 @@ TEST(UpdateProcessorConstruction, FailuresEndItWithTheFailedStepsText) {
         EXPECT_TRUE(result.lines[0].startsWith(QStringLiteral("failed: ")));
         EXPECT_TRUE(result.lines[0].contains(QString::fromUtf8(c.text))) << result.lines[0].toStdString();
     }
+}
+
+// The attributes of the first element of that name in an XML record file.
+QDomNamedNodeMap recordOf(const QByteArray& file, const QString& element) {
+    QDomDocument document;
+    EXPECT_TRUE(document.setContent(file)) << file.toStdString();
+    return document.elementsByTagName(element).item(0).attributes();
+}
+
+QString attribute(const QDomNamedNodeMap& attributes, const char* name) {
+    return attributes.namedItem(QString::fromUtf8(name)).nodeValue();
+}
+
+TEST(UpdateProcessorConstruction, TheStandInsRecordWhatTheProcessorGaveThem) {
+    ProgramFolder folder;
+    folder.prependComponents(test_stand_ins::update_task_component);
+    folder.write(QStringLiteral("rules.xml"), "<rules firstValue=\"12\" secondValue=\"99\"/>");
+    const RunResult result = folder.run({QStringLiteral("--runs=1")}, startAnswer("1"));
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_TRUE(signalsOf(result).isEmpty());
+
+    // The manager's settings from rules.xml, the first value always 7; the facts of the run's
+    // registration; one send of the agreements (none had been sent before).
+    const QByteArray agreements = folder.read(QStringLiteral("Data/agreements.xml"));
+    const QDomNamedNodeMap manager = recordOf(agreements, QStringLiteral("manager"));
+    EXPECT_EQ(attribute(manager, "firstValue"), QStringLiteral("7"));
+    EXPECT_EQ(attribute(manager, "secondValue"), QStringLiteral("99"));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(agreements));
+    const QDomNodeList facts = document.elementsByTagName(QStringLiteral("fact"));
+    ASSERT_EQ(facts.size(), 2);
+    EXPECT_EQ(attribute(facts.item(0).attributes(), "name"), QStringLiteral("Eula"));
+    EXPECT_EQ(attribute(facts.item(1).attributes(), "name"), QStringLiteral("Orv"));
+    EXPECT_EQ(attribute(recordOf(agreements, QStringLiteral("task")), "runs"), QStringLiteral("1"));
+
+    // The discovery settings of the forced registration, and the flush at shutdown.
+    const QByteArray orv = folder.read(QStringLiteral("Data/orv.xml"));
+    const QDomNamedNodeMap discovery = recordOf(orv, QStringLiteral("discoverySettings"));
+    EXPECT_EQ(attribute(discovery, "productType"), QStringLiteral("98"));
+    EXPECT_EQ(attribute(discovery, "productVersion"), QStringLiteral("4.1.0.474"));
+    EXPECT_EQ(attribute(discovery, "flags"), QStringLiteral("0"));
+    EXPECT_EQ(attribute(discovery, "endpoint"),
+              QStringLiteral("https://discovery.replivo.invalid:443/global"));
+    const QDomNamedNodeMap statistics = recordOf(orv, QStringLiteral("statistics"));
+    EXPECT_EQ(attribute(statistics, "flushes"), QStringLiteral("1"));
+    EXPECT_EQ(attribute(statistics, "names"), QStringLiteral("S,Z"));
+    EXPECT_EQ(attribute(statistics, "value1"), QStringLiteral("1"));
+    EXPECT_EQ(attribute(statistics, "value2"), QStringLiteral("0"));
 }
 
 TEST(UpdateProcessorTracer, TurnTraceDecidesWhetherAnythingReachesTheJournal) {

@@ -15,10 +15,8 @@
 #include "orv/orv_client.h"
 #include "updater/universal_update_settings.h"
 
-#include "rtl/exception_to_result.h"
-#include "rtl/generic_object_factory.h"
-#include "rtl/object_factory.h"
 #include "rtl/objptr.h"
+#include "util/module_class_table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -134,32 +132,18 @@ protected:
     ~NeverFlushingStatistics() = default;
 };
 
-template <class T>
-oru::IObjectFactory* NewFactory() {
-    return oru::Object<oru::GenericObjectFactory<T, oru::Object<T, oru::SimpleObjectFactory>>>::New(nullptr);
-}
+using SimpleObject = oru::SimpleObjectFactory;
+
+constexpr oru_helpers::ModuleClass classes[] = {
+    {updater::universal_update_task_clsid,
+     &oru_helpers::NewGenericFactory<UpdateTask, oru::Object<UpdateTask, SimpleObject>>},
+    {test_stand_ins::silent_agreements_task_clsid,
+     &oru_helpers::NewGenericFactory<SilentAgreementsTask, oru::Object<SilentAgreementsTask, SimpleObject>>},
+    {test_stand_ins::never_flushing_statistics_clsid,
+     &oru_helpers::NewGenericFactory<NeverFlushingStatistics,
+                                     oru::Object<NeverFlushingStatistics, SimpleObject>>},
+};
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) oru::ResultCode
-oruGetObjectFactory(oru::IServiceLocator*, oru::clsid_t clsid, oru::IObjectFactory** out) {
-    if (!out)
-        return oru::codes::invalid_argument;
-    try {
-        switch (clsid) {
-        case updater::universal_update_task_clsid:
-            *out = NewFactory<UpdateTask>();
-            return oru::codes::no_error;
-        case test_stand_ins::silent_agreements_task_clsid:
-            *out = NewFactory<SilentAgreementsTask>();
-            return oru::codes::no_error;
-        case test_stand_ins::never_flushing_statistics_clsid:
-            *out = NewFactory<NeverFlushingStatistics>();
-            return oru::codes::no_error;
-        default:
-            return oru::codes::class_not_found;
-        }
-    } catch (...) {
-        return oru::CurrentExceptionToResult();
-    }
-}
+ORU_MODULE_CLASS_TABLE_ENTRY(classes);
