@@ -62,6 +62,12 @@ protected:
         return lines;
     }
 
+    // run()'s result as the driver noted it; "none" when run() did not return.
+    QString runResult() const {
+        const QStringList lines = recorded(QStringLiteral("run="));
+        return lines.isEmpty() ? QStringLiteral("none") : lines.last().mid(4);
+    }
+
     // Every key of an INI file with its value.
     static QMap<QString, QString> settingsOf(const QString& file) {
         QSettings settings(file, QSettings::IniFormat);

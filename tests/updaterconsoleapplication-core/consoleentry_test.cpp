@@ -21,6 +21,7 @@ TEST_F(ConsoleEntryTest, InitializationFailureEndsWithMinusOne) {
     for (const char* text : {"View signals initialize failed", ""}) {
         SCOPED_TRACE(text);
         setEnvironment(QStringLiteral("REPLIVO_FAKE_COMPOSE_FAIL"), QLatin1String(text));
+        QFile::remove(recordFile());
         const ConsoleResult result = runUpdate();
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.status, 255);
@@ -28,7 +29,7 @@ TEST_F(ConsoleEntryTest, InitializationFailureEndsWithMinusOne) {
         EXPECT_EQ(result.err.toStdString(),
                   std::string("Replivo system error occured\nError: ") + text + "\n");
         // The console run does not start and the processor is not shut down.
-        EXPECT_TRUE(record().isEmpty());
+        EXPECT_EQ(record(), QStringList{"run=-1"});
     }
 }
 
@@ -47,12 +48,14 @@ TEST_F(ConsoleEntryTest, MalformedCatalogueIsReportedNotThrown) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);
         ConsoleProgram::write(console.programFolder(), QStringLiteral("updater.xml"), row.catalogue);
+        QFile::remove(recordFile());
         const ConsoleResult result = runUpdate();
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.status, 0x72); // 0x80000072, the code of a standard exception
         EXPECT_EQ(result.err.toStdString(),
                   std::string("Replivo system error occured\nError: ") + row.error + "\n");
-        EXPECT_TRUE(record().isEmpty());
+        EXPECT_EQ(runResult(), QString::number(static_cast<int>(0x80000072u)));
+        EXPECT_EQ(record(), QStringList{"run=" + runResult()});
     }
 }
 

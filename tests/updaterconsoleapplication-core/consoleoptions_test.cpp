@@ -164,7 +164,7 @@ TEST_F(ConsoleOptionsTest, NothingToDoPrintsTheHelp) {
         EXPECT_TRUE(result.out.startsWith(QLatin1String("Replivo 4.1.0.474 console version\n")));
         EXPECT_EQ(result.err.toStdString(), "");
         // run() still builds the processor to shut it down; no run starts.
-        EXPECT_EQ(record(), (QStringList{"construct", "shutdown"}));
+        EXPECT_EQ(record(), (QStringList{"construct", "shutdown", "run=0"}));
     }
 }
 

@@ -6,9 +6,9 @@ using RunConsoleTest = ConsoleDriverTest;
 
 namespace {
 
-// run()'s result for a framework code, as the process status shows it.
-int statusOf(unsigned code) {
-    return static_cast<int>(code & 0xff);
+// A framework code as run() returns it: a negative 32-bit integer.
+int asInt(unsigned code) {
+    return static_cast<int>(code);
 }
 
 } // namespace
@@ -16,7 +16,7 @@ int statusOf(unsigned code) {
 TEST_F(RunConsoleTest, ProgressAndResultLines) {
     struct Row {
         const char* script;
-        int status;
+        int run; // run()'s result; the process status is its low byte
         const char* out;
     };
     const Row rows[] = {
@@ -28,11 +28,11 @@ TEST_F(RunConsoleTest, ProgressAndResultLines) {
         {"result=1;finish=All_files_are_up-to-date", 1,
          "Downloading started\nTotal downloaded: 100%, Result: All_files_are_up-to-date\n"},
         // The exit code is the last numeric result delivered; -3 when none arrived before the text.
-        {"finish=Something_gone_wrong", 253,
+        {"finish=Something_gone_wrong", -3,
          "Downloading started\nTotal downloaded: 100%, Result: Something_gone_wrong\n"},
-        {"finish=Operation_cancelled;sleep=300;result=5", 253,
+        {"finish=Operation_cancelled;sleep=300;result=5", -3,
          "Downloading started\nTotal downloaded: 100%, Result: Operation_cancelled\n"},
-        {"result=-5;finish=Bad_signature", 251,
+        {"result=-5;finish=Bad_signature", -5,
          "Downloading started\nTotal downloaded: 100%, Result: Bad_signature\n"},
         // Report lines are not echoed without "tlshell".
         {"report=12:00:00 line;result=0;finish=Retranslation_successful", 0,
@@ -41,9 +41,11 @@ TEST_F(RunConsoleTest, ProgressAndResultLines) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         setEnvironment(QStringLiteral("REPLIVO_FAKE_RUN"), QLatin1String(row.script));
+        QFile::remove(recordFile());
         const ConsoleResult result = runUpdate();
         ASSERT_TRUE(result.finished);
-        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(runResult(), QString::number(row.run));
+        EXPECT_EQ(result.status, row.run & 0xff);
         EXPECT_EQ(result.out.toStdString(), row.out);
         EXPECT_EQ(result.err.toStdString(), "");
     }
@@ -82,6 +84,7 @@ TEST_F(RunConsoleTest, RunsThatEndEarlyOrNeverStartDoNotHang) {
     const ConsoleResult inlineRun = runUpdate();
     ASSERT_TRUE(inlineRun.finished);
     EXPECT_EQ(inlineRun.status, 1);
+    EXPECT_EQ(runResult(), QStringLiteral("1"));
     EXPECT_EQ(inlineRun.out.toStdString(),
               "Downloading started\nTotal downloaded: 100%, Result: All_files_are_up-to-date\n");
 
@@ -95,6 +98,7 @@ TEST_F(RunConsoleTest, RunsThatEndEarlyOrNeverStartDoNotHang) {
     const ConsoleResult notStarted = runUpdate();
     ASSERT_TRUE(notStarted.finished);
     EXPECT_EQ(notStarted.status, 253);
+    EXPECT_EQ(runResult(), QStringLiteral("-3"));
     EXPECT_EQ(notStarted.out.toStdString(), "Downloading started\n");
     EXPECT_EQ(notStarted.err.toStdString(), "");
 }
@@ -104,18 +108,18 @@ TEST_F(RunConsoleTest, FailuresOfTheRun) {
         const char* variable;
         const char* value;
         QStringList arguments;
-        int status;
+        int run;
         const char* err;
     };
     const Row rows[] = {
-        {"REPLIVO_FAKE_MODE", "throw", {}, 254, "Replivo error: Task start failed\n"},
-        {"REPLIVO_FAKE_NO_AGREEMENTS", "1", {}, 254, "Replivo error: Can't access agreements\n"},
+        {"REPLIVO_FAKE_MODE", "throw", {}, -2, "Replivo error: Task start failed\n"},
+        {"REPLIVO_FAKE_NO_AGREEMENTS", "1", {}, -2, "Replivo error: Can't access agreements\n"},
         // The processor cannot be built: the options' settings load fails and is printed, then run()
         // fails again to resolve it for the shutdown and returns that framework code.
         {"REPLIVO_FAKE_CTOR",
          "system",
          {},
-         statusOf(0x80000045),
+         asInt(0x80000045),
          "Replivo error: Can't get ILocatorController\n"},
     };
     for (const Row& row : rows) {
@@ -124,9 +128,11 @@ TEST_F(RunConsoleTest, FailuresOfTheRun) {
         console.environment().remove(QStringLiteral("REPLIVO_FAKE_NO_AGREEMENTS"));
         console.environment().remove(QStringLiteral("REPLIVO_FAKE_CTOR"));
         setEnvironment(QLatin1String(row.variable), QLatin1String(row.value));
+        QFile::remove(recordFile());
         const ConsoleResult result = runUpdate(row.arguments);
         ASSERT_TRUE(result.finished);
-        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(runResult(), QString::number(row.run));
+        EXPECT_EQ(result.status, row.run & 0xff);
         EXPECT_EQ(result.err.toStdString(), row.err);
     }
 }
@@ -135,7 +141,8 @@ TEST_F(RunConsoleTest, FailuresOfTheRun) {
 TEST_F(RunConsoleTest, ShutdownResolveFailureGivesTheFrameworkCode) {
     setEnvironment(QStringLiteral("REPLIVO_FAKE_CTOR"), QStringLiteral("bad_alloc"));
     const ConsoleResult result = run({});
-    EXPECT_EQ(result.status, statusOf(0x80000041));
+    EXPECT_EQ(runResult(), QString::number(asInt(0x80000041)));
+    EXPECT_EQ(result.status, 0x41);
     EXPECT_TRUE(result.out.startsWith(QLatin1String("Replivo 4.1.0.474 console version\n")));
     EXPECT_EQ(result.err.toStdString(), "");
 }
@@ -145,5 +152,5 @@ TEST_F(RunConsoleTest, MissingSettingsFile) {
     EXPECT_EQ(result.status, 254);
     EXPECT_EQ(result.out.toStdString(), "");
     EXPECT_EQ(result.err.toStdString(), "Replivo error: Configuration file not found at missing.ini\n");
-    EXPECT_EQ(record(), (QStringList{"construct", "shutdown"}));
+    EXPECT_EQ(record(), (QStringList{"construct", "shutdown", "run=-2"}));
 }
