@@ -230,8 +230,8 @@ TEST_F(ConsoleEndToEndTest, TamperedSourceFileIsRefused) {
     EXPECT_TRUE(engine_test::Tree(mirror()).empty());
 }
 
-// An index entry that leaves the destination ("..", an absolute path) refuses the index: nothing is
-// published and nothing is written outside the destination.
+// An index entry that leaves the destination ("..", an absolute path) refuses the whole index (-5):
+// nothing is published and nothing is written outside the destination.
 TEST_F(ConsoleEndToEndTest, PathsLeavingTheDestinationAreRefused) {
     for (const std::string& bad :
          {std::string("../escape.bin"), std::string("bases/../../escape.bin"), path("absolute.bin")}) {
@@ -252,8 +252,9 @@ TEST_F(ConsoleEndToEndTest, PathsLeavingTheDestinationAreRefused) {
         writeSettings(source());
         const ConsoleResult result = run();
         ASSERT_TRUE(result.finished);
-        EXPECT_NE(result.status, 0);
-        EXPECT_NE(result.status, 1);
+        EXPECT_EQ(result.status, 251); // -5: the index is refused like damaged files
+        EXPECT_TRUE(result.out.endsWith(QLatin1String("Result: Update_files_are_damaged\n")))
+            << result.out.toStdString();
         EXPECT_TRUE(engine_test::Tree(mirror()).empty());
         EXPECT_EQ(readText(QString::fromStdString(path("mirror") + "/escape.bin")),
                   QStringLiteral("original"));
