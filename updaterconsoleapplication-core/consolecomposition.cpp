@@ -1,9 +1,9 @@
 #include "consolecomposition.h"
 
 #include "optionvisitors.h"
-#include "composition/corecomposition.h"
 #include "updaterconsolepresenter.h"
 
+#include "composition/corecomposition.h"
 #include "configuration/iupdaterconfigurationloader.h"
 #include "configuration/ixmlparser.h"
 #include "configuration/updaterconfigurationloader.h"
@@ -28,7 +28,6 @@
 #include "updateobjects/updateobjectmanager.h"
 
 #include <memory>
-
 
 void composeConsoleApplication(QPlimbContainer& container, const ConsoleBridgeRegistrations& bridge) {
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container, QString());
