@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -88,6 +89,26 @@ protected:
 
     ConsoleProgram console;
 };
+
+// The installed program folder: the launcher, the library, every module "config.osm" names (and
+// tl_service, which the framework loads itself) and the data files.
+TEST(ConsoleProgramFolderTest, HoldsWhatTheConsoleNeeds) {
+    const QDir folder(QStringLiteral(CONSOLE_PROGRAM_DIR));
+    for (const char* file :
+         {"replivo-console", "libreplivo-console-core.so", "tl_service.so", "config.osm", "rules.xml",
+          "updater.xml", "updater.ini", "locale_ui.ini", "locale_products.ini", "license.txt", "orv.txt"})
+        EXPECT_TRUE(folder.exists(QLatin1String(file))) << file;
+    const QString manifest = readText(folder.filePath(QStringLiteral("config.osm")));
+    QRegExp module(QStringLiteral("module=\"([^\"]+)\""));
+    int modules = 0;
+    for (int at = module.indexIn(manifest); at >= 0;
+         at = module.indexIn(manifest, at + module.matchedLength())) {
+        EXPECT_TRUE(folder.exists(module.cap(1) + QStringLiteral(".so"))) << module.cap(1).toStdString();
+        ++modules;
+    }
+    EXPECT_GT(modules, 0);
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("replivo-console"))).isExecutable());
+}
 
 TEST_F(ConsoleEndToEndTest, MirrorsThenFindsEverythingUpToDate) {
     makeSource(6, 1000, 70000);
