@@ -260,6 +260,38 @@ TEST(XmlStorage, CraftedFilesAreRefused) {
     }
 }
 
+// A document the storage wrote opens again with the same nodes and values, and flushing it again writes
+// the same bytes.
+TEST(XmlStorage, EveryDocumentItWritesReadsBackUnchanged) {
+    TempFolder folder;
+    {
+        auto root = Open(folder.File("doc.xml"));
+        ASSERT_TRUE(root);
+        objptr_t<oru::IStorage> node, child;
+        for (const char* name : {"component", "0x1f", "a b:c", "_x41_", "\xC3\xA4", "same", "same"}) {
+            ASSERT_EQ(root->CreateNode(name, node.put()), 0) << name;
+            SetNumber(*node, name, 7);
+            ASSERT_EQ(node->CreateNode("child", child.put()), 0);
+            oru::types::variant_t text;
+            text.set_wstring(oru::wstring_t(u"tab\tline\nquote\"<&>\u00e4\U0001F511"));
+            ASSERT_EQ(child->SetValue("text", text, nullptr), 0);
+        }
+        ASSERT_EQ(root->Flush(), 0);
+    }
+    const std::string written = folder.Read("doc.xml");
+    auto root = Open(folder.File("doc.xml"));
+    ASSERT_TRUE(root);
+    objptr_t<oru::IStorage> node, child;
+    ASSERT_EQ(root->OpenNode("a b:c", node.put()), 0);
+    EXPECT_EQ(Number(*node, "a b:c"), 7u);
+    ASSERT_EQ(node->OpenNode("child", child.put()), 0);
+    oru::types::variant_t text;
+    ASSERT_EQ(child->GetValue("text", text, nullptr), 0);
+    EXPECT_TRUE(text.as_wstring() == oru::wstring_t(u"tab\tline\nquote\"<&>\u00e4\U0001F511"));
+    ASSERT_EQ(root->Flush(), 0);
+    EXPECT_EQ(folder.Read("doc.xml"), written);
+}
+
 TEST(XmlStorage, ReadOnlyDocumentsRefuseFlush) {
     TempFolder folder;
     folder.Write("r.xml", "<root a=\"1\"/>");
