@@ -67,18 +67,23 @@ bool readLine(const QByteArray& data, int& position, int& start, int& length, in
     return length > 0;
 }
 
+// Whether the text ends inside quotes, or with a backslash that would take the next byte with it.
+void openAtEnd(const QByteArray& raw, bool& inQuotes, bool& escapeAtEnd) {
+    inQuotes = false;
+    escapeAtEnd = false;
+    for (int i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\')
+            escapeAtEnd = ++i >= raw.size();
+        else if (raw[i] == '"')
+            inQuotes = !inQuotes;
+    }
+}
+
 // A value's text that ended the file inside quotes or with a lone backslash would take the lines
 // written after it into it: the quote is closed and the backslash (which reads as nothing) dropped.
 QByteArray standingAlone(QByteArray raw) {
-    bool inQuotes = false;
-    bool escapeAtEnd = false;
-    for (int i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\\') {
-            escapeAtEnd = ++i >= raw.size();
-        } else if (raw[i] == '"') {
-            inQuotes = !inQuotes;
-        }
-    }
+    bool inQuotes = false, escapeAtEnd = false;
+    openAtEnd(raw, inQuotes, escapeAtEnd);
     if (escapeAtEnd)
         raw.chop(1);
     if (inQuotes)
@@ -150,8 +155,7 @@ void IniFile::setText(const QByteArray& data) {
         if (data[start] == '[') {
             const char* first = data.constData() + start;
             const int end = start + static_cast<int>(std::find(first, first + length, ']') - first);
-            const QByteArray raw = data.mid(start + 1, end - start - 1).trimmed();
-            current = sectionIndex(sectionName(raw), raw);
+            current = sectionIndex(sectionName(data.mid(start + 1, end - start - 1).trimmed()));
             inSection = true;
             continue;
         }
@@ -162,10 +166,15 @@ void IniFile::setText(const QByteArray& data) {
             --keyEnd;
         Entry entry;
         entry.rawName = data.mid(start, keyEnd - start);
+        bool keyInQuotes = false, keyEscapeAtEnd = false;
+        openAtEnd(entry.rawName, keyInQuotes, keyEscapeAtEnd);
+        if (keyEscapeAtEnd)
+            continue; // "a\ =": a name ending in '/' that no key reaches, and written back "a\=" no key at
+                      // all
         entry.name = initext::unescapeKey(entry.rawName);
         entry.rawValue = standingAlone(data.mid(equals + 1, start + length - equals - 1));
         if (!inSection) {
-            current = sectionIndex(QString(), "General");
+            current = sectionIndex(QString());
             inSection = true;
         }
         Section& target = m_sections[current];
@@ -179,12 +188,12 @@ void IniFile::setText(const QByteArray& data) {
     }
 }
 
-std::size_t IniFile::sectionIndex(const QString& name, const QByteArray& rawName) {
+std::size_t IniFile::sectionIndex(const QString& name) {
     const auto found = m_sectionPositions.constFind(name);
     if (found != m_sectionPositions.constEnd())
         return *found;
     m_sectionPositions.insert(name, m_sections.size());
-    m_sections.push_back(Section{name, rawName, {}, {}});
+    m_sections.push_back(Section{name, {}, {}});
     return m_sections.size() - 1;
 }
 
@@ -218,7 +227,7 @@ void IniFile::setValue(const QString& key, const QVariant& value) {
     QString sectionPart, name;
     splitKey(key, sectionPart, name);
     const QByteArray rawValue = initext::escapeValue(inivalue::toText(value));
-    Section& target = m_sections[sectionIndex(sectionPart, sectionHeader(sectionPart))];
+    Section& target = m_sections[sectionIndex(sectionPart)];
     const auto same = target.positions.constFind(name);
     if (same != target.positions.constEnd()) {
         target.entries[*same].rawValue = rawValue;
@@ -240,7 +249,7 @@ QByteArray IniFile::text() const {
             continue;
         if (!out.isEmpty())
             out += '\n';
-        out += '[' + s.rawName + "]\n";
+        out += '[' + sectionHeader(s.name) + "]\n";
         for (const Entry& e : s.entries)
             out += e.rawName + '=' + e.rawValue + '\n';
     }

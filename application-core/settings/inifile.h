@@ -18,11 +18,11 @@
 /// Lines, sections, comments, quotes and escapes are read as QSettings reads them; keys are
 /// case-sensitive. A key is "Section/Name", or a name alone for the general section (the lines before
 /// the first section, and a section "[General]"). Writing keeps the file's sections and keys in their
-/// order, with the text of every value that was not set: only set values take the text QSettings would
-/// write, and a new key goes before the first key of its section that sorts after it (QSettings writes
-/// the keys of a section sorted), a new section at the end. So a file the system wrote comes out
-/// byte-identical after a save that sets the same values, and nothing else of a file is lost but its
-/// comments and lines that hold no key.
+/// order, with the text of every key and value that was not set: section headers and set values take
+/// the text QSettings would write, and a new key goes before the first key of its section that sorts
+/// after it (QSettings writes the keys of a section sorted), a new section at the end. So a file the
+/// system wrote comes out byte-identical after a save that sets the same values, and nothing else of a
+/// file is lost but its comments, lines that hold no key and keys that no name can reach.
 class IniFile {
 public:
     /// An empty file; values are read as Latin-1 text, or as UTF-8 with utf8Values (the text tables).
@@ -55,12 +55,11 @@ private:
     };
     struct Section {
         QString name; // empty for the general section
-        QByteArray rawName;
         std::vector<Entry> entries;
         QHash<QString, std::size_t> positions; // of the entries, by name
     };
 
-    std::size_t sectionIndex(const QString& name, const QByteArray& rawName);
+    std::size_t sectionIndex(const QString& name);
     const Entry* find(const QString& key) const;
 
     bool m_utf8Values;
