@@ -24,14 +24,16 @@ int HexValue(char c) {
     return -1;
 }
 
-// False when two of the values get the same name once decoded: written again, they would make an
-// element the reader refuses.
+// False when a value's name would not read back once written (see IsStorableName), or two of the
+// values get the same name once decoded: written again, they would make an element the reader refuses.
 bool ReadAttributes(const QXmlStreamAttributes& attributes, Element& element) {
     std::vector<std::string> names;
     for (const QXmlStreamAttribute& attribute : attributes) {
         element.attributes.emplace_back(DecodeName(attribute.qualifiedName().toString()),
                                         attribute.value().toString().toStdString());
         names.push_back(element.attributes.back().first);
+        if (!IsStorableName(names.back(), true))
+            return false;
     }
     std::sort(names.begin(), names.end());
     return std::adjacent_find(names.begin(), names.end()) == names.end();
@@ -130,7 +132,7 @@ oru::ResultCode Parse(const QByteArray& text, std::shared_ptr<Element>& root) {
             auto element = std::make_shared<Element>();
             element->name = DecodeName(reader.qualifiedName().toString());
             element->depth = static_cast<std::uint32_t>(open.size() + 1);
-            if (!ReadAttributes(reader.attributes(), *element))
+            if (!IsStorableName(element->name, false) || !ReadAttributes(reader.attributes(), *element))
                 return oru::codes::syntax_error;
             Element* raw = element.get();
             if (open.empty())

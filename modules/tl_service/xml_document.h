@@ -51,8 +51,9 @@ struct Element {
 };
 
 // The document element of `text`: 0x80000310 "Syntax error" for text that is not well-formed XML, has
-// no element, nests deeper than max_depth, or has two values of one element whose names read alike
-// (such as "a" and "_x61_").
+// no element, nests deeper than max_depth, has a name that would not read back once written (a name
+// of many non-ASCII characters, each written as escapes), or has two values of one element whose
+// names read alike (such as "a" and "_x61_"). So every document that is read can be written again.
 oru::ResultCode Parse(const QByteArray& text, std::shared_ptr<Element>& root);
 
 // The document as UTF-8 XML with a declaration, indented.

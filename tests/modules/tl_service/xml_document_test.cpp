@@ -80,6 +80,9 @@ std::string Nested(std::size_t depth, bool closed) {
 // for all that it must not take; nothing deeper than the limit is ever built.
 TEST(XmlDocument, CraftedDocuments) {
     const std::string long_name(max_encoded_name_length + 1, 'n');
+    std::string wide_name; // 500 characters to read, 5000 to write: each of its two bytes is "_xHH_"
+    for (int i = 0; i < 500; ++i)
+        wide_name += "\xC3\xA4";
     const struct {
         const char* name;
         std::string text;
@@ -96,6 +99,8 @@ TEST(XmlDocument, CraftedDocuments) {
         {"prefixed values whose names read alike", "<r xmlns:p=\"u\" p:b=\"1\" p_x3A_b=\"2\"/>",
          oru::codes::syntax_error},
         {"a name longer than the reader takes", "<" + long_name + "/>", oru::codes::syntax_error},
+        {"a name that would be too long once written", "<r " + wide_name + "=\"1\"/>",
+         oru::codes::syntax_error},
         {"a character reference to NUL", "<r v=\"a&#0;b\"/>", oru::codes::syntax_error},
     };
     for (const auto& c : cases) {
