@@ -16,8 +16,7 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 packages=(build-essential cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5xml5
-          libgcrypt20-dev libcurl4-openssl-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format
-          locales)
+          libgcrypt20-dev libcurl4-openssl-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format)
 
 install_missing() {
   local missing=()
@@ -47,6 +46,9 @@ check_format() {
   echo "== format check"
   (cd "$root" && clang-format --dry-run --Werror "${files[@]}")
 }
+
+# localedef with the locale sources and charmaps: tests and the fuzzing generate the locales they use.
+packages+=(locales)
 
 install_missing
 check_format
