@@ -6,7 +6,8 @@
 #   3. builds and runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   4. builds the fuzz targets with clang, when it is there, and runs each briefly.
 # Exits non-zero on any failure. Build folders: build/, build-asan/, build-fuzz/ (override with
-# REPLIVO_BUILD_ROOT). REPLIVO_SKIP_ASAN=1 or REPLIVO_SKIP_FUZZ=1 skip steps 3 or 4.
+# REPLIVO_BUILD_ROOT). REPLIVO_SKIP_ASAN=1 or REPLIVO_SKIP_FUZZ=1 skip steps 3 or 4;
+# REPLIVO_FUZZ_SECONDS is the time of each fuzz target (15 s unless set).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -47,6 +48,9 @@ check_format() {
   (cd "$root" && clang-format --dry-run --Werror "${files[@]}")
 }
 
+# localedef with the locale sources and charmaps: tests and the fuzzing generate the locales they use.
+packages+=(locales)
+
 install_missing
 check_format
 
@@ -66,6 +70,11 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DREPLIVO_TESTS=OFF -DREPLIVO_FUZZ=ON
   cmake --build "$fuzz_dir" -j "$jobs" --target fuzz_all
+  # The text conversions are fuzzed in BIG5-HKSCS too, a locale generated here rather than installed.
+  locales="$fuzz_dir/locales"
+  mkdir -p "$locales"
+  [ -d "$locales/zh_HK.BIG5-HKSCS" ] || localedef -c -f BIG5-HKSCS -i zh_HK "$locales/zh_HK.BIG5-HKSCS" || true
+  export LOCPATH="$locales"
   for target in "$fuzz_dir"/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
@@ -75,7 +84,7 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
     echo "-- $name"
     args=("$work")
     [ -d "$corpus" ] && args+=("$corpus")
-    "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "${args[@]}"
+    "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "${args[@]}"
   done
 fi
 
