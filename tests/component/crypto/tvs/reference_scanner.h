@@ -17,8 +17,8 @@ struct ScanResult {
     std::uint64_t offset = 0;
     std::uint32_t length = 0;
     std::uint64_t total = 0;
-    std::uint64_t snapshot_at = 0;   // bytes fed before the digest before the block was taken
-    std::vector<std::uint8_t> fed;   // every byte handed to the hasher, in order
+    std::uint64_t snapshot_at = 0; // bytes fed before the digest before the block was taken
+    std::vector<std::uint8_t> fed; // every byte handed to the hasher, in order
 };
 
 // The last valid block of `bytes`: at each position a valid block is taken and skipped whole,
@@ -44,7 +44,8 @@ inline bool FindLast(const std::uint8_t* bytes, std::uint32_t count, std::uint32
 }
 
 // The scan over chunks that `read` gives (offset, buffer, size) -> count, 0 at the end.
-inline ScanResult Scan(const std::function<std::uint32_t(std::uint64_t, std::uint8_t*, std::uint32_t)>& read) {
+inline ScanResult
+Scan(const std::function<std::uint32_t(std::uint64_t, std::uint8_t*, std::uint32_t)>& read) {
     ScanResult r;
     std::vector<std::uint8_t> chunk(tvsSignatureScanChunk);
     std::vector<std::uint8_t> candidate;
@@ -78,7 +79,8 @@ inline ScanResult Scan(const std::function<std::uint32_t(std::uint64_t, std::uin
                 capacity = 22;
                 candidate.clear();
             }
-            const std::uint32_t more = std::min<std::uint32_t>(n - i, capacity - static_cast<std::uint32_t>(candidate.size()));
+            const std::uint32_t more =
+                std::min<std::uint32_t>(n - i, capacity - static_cast<std::uint32_t>(candidate.size()));
             candidate.insert(candidate.end(), data + i, data + i + more);
             i += more;
             while (collecting && candidate.size() == capacity) {

@@ -36,7 +36,8 @@ TEST(TvsCrc32, TheCrcOfAStretchFollowsFromTheRegisterAtItsEnds) {
         for (const auto& r : rows) {
             const std::uint32_t at_start = TvsCrc32Update(seed, data.data(), r.start);
             const std::uint32_t at_end = TvsCrc32Update(at_start, data.data() + r.start, r.length);
-            EXPECT_EQ(TvsCrc32OfStretch(at_start, at_end, r.length), BitwiseCrc(data.data() + r.start, r.length))
+            EXPECT_EQ(TvsCrc32OfStretch(at_start, at_end, r.length),
+                      BitwiseCrc(data.data() + r.start, r.length))
                 << r.start << "+" << r.length;
         }
     }

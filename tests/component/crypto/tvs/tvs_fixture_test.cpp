@@ -25,9 +25,9 @@ TEST(TvsFixtures, PrivateKeysAreOnlyTheOwners) {
 TEST(TvsFixtures, OpensslParsesEveryCertificateAndVerifiesTheGoodChains) {
     std::size_t count = 0;
     for (const auto& entry : fs::directory_iterator(tvs_test::FixturePath("certs"))) {
-        EXPECT_NO_THROW(tvs_fixture::Run({"openssl", "x509", "-engine", "gost", "-inform", "DER", "-in",
-                                          entry.path().string(), "-noout"},
-                                         {}, nullptr))
+        EXPECT_NO_THROW(tvs_fixture::Run(
+            {"openssl", "x509", "-engine", "gost", "-inform", "DER", "-in", entry.path().string(), "-noout"},
+            {}, nullptr))
             << entry.path();
         ++count;
     }
@@ -36,27 +36,28 @@ TEST(TvsFixtures, OpensslParsesEveryCertificateAndVerifiesTheGoodChains) {
     fs::create_directories(folder);
     auto pem = [&](const std::string& name) {
         const std::string out = (folder / (name + ".pem")).string();
-        tvs_fixture::Run({"openssl", "x509", "-inform", "DER", "-in", tvs_test::FixturePath("certs/" + name + ".der"),
-                          "-out", out},
+        tvs_fixture::Run({"openssl", "x509", "-inform", "DER", "-in",
+                          tvs_test::FixturePath("certs/" + name + ".der"), "-out", out},
                          {}, nullptr);
         return out;
     };
     for (const char* set : {"cp-a", "cp-b", "cp-c", "tc26-256-a", "tc26-512-a", "tc26-512-b", "tc26-512-c"}) {
         const std::string root = pem(std::string("root-") + set);
-        EXPECT_NO_THROW(tvs_fixture::Run({"openssl", "verify", "-engine", "gost", "-CAfile", root, root}, {}, nullptr))
+        EXPECT_NO_THROW(
+            tvs_fixture::Run({"openssl", "verify", "-engine", "gost", "-CAfile", root, root}, {}, nullptr))
             << set;
     }
     const std::string root = pem("root-cp-a");
     const std::string inter = pem("inter");
     for (const char* leaf : {"leaf"}) {
         EXPECT_NO_THROW(tvs_fixture::Run(
-            {"openssl", "verify", "-engine", "gost", "-CAfile", root, "-untrusted", inter, pem(leaf)}, {}, nullptr));
+            {"openssl", "verify", "-engine", "gost", "-CAfile", root, "-untrusted", inter, pem(leaf)}, {},
+            nullptr));
     }
-    EXPECT_NO_THROW(tvs_fixture::Run({"openssl", "verify", "-engine", "gost", "-CAfile", root, pem("plain")}, {},
-                                     nullptr));
-    EXPECT_ANY_THROW(tvs_fixture::Run({"openssl", "verify", "-engine", "gost", "-CAfile", root,
-                                       pem("bad-signature")},
-                                      {}, nullptr));
+    EXPECT_NO_THROW(tvs_fixture::Run({"openssl", "verify", "-engine", "gost", "-CAfile", root, pem("plain")},
+                                     {}, nullptr));
+    EXPECT_ANY_THROW(tvs_fixture::Run(
+        {"openssl", "verify", "-engine", "gost", "-CAfile", root, pem("bad-signature")}, {}, nullptr));
     fs::remove_all(folder);
 }
 

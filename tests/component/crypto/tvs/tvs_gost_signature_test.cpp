@@ -1,8 +1,8 @@
 #include "tvs/tvs_gost_signature.h"
 
+#include "core/tvs_gost_kit.h"
 #include "der_writer.h"
 #include "tvs/tvs_asn.h"
-#include "core/tvs_gost_kit.h"
 #include "tvs_test_support.h"
 
 #include <algorithm>
@@ -26,8 +26,8 @@ struct EngineSignature {
 
 TvsResult Verify(std::uint32_t id, const Bytes& signature, const Bytes& digest, const Bytes& key) {
     return TvsVerifyGostSignatureReversed(id, signature.data(), static_cast<std::uint32_t>(signature.size()),
-                                          digest.data(), static_cast<std::uint32_t>(digest.size()), key.data(),
-                                          static_cast<std::uint32_t>(key.size()));
+                                          digest.data(), static_cast<std::uint32_t>(digest.size()),
+                                          key.data(), static_cast<std::uint32_t>(key.size()));
 }
 
 TEST(TvsGostSignature, EngineSignaturesVerifyOnAllSevenSets) {
@@ -39,7 +39,8 @@ TEST(TvsGostSignature, EngineSignaturesVerifyOnAllSevenSets) {
         for (std::size_t at : {std::size_t{0}, s.signature.size() / 2, s.signature.size() - 1}) {
             Bytes flipped = s.signature;
             flipped[at] ^= 0x01;
-            EXPECT_EQ(Verify(id, flipped, s.digest, s.key), tvsErrInvalidSignature) << sets[id - 1] << " " << at;
+            EXPECT_EQ(Verify(id, flipped, s.digest, s.key), tvsErrInvalidSignature)
+                << sets[id - 1] << " " << at;
         }
         Bytes digest = s.digest;
         digest[0] ^= 0x80;
@@ -64,8 +65,8 @@ TEST(TvsGostSignature, SignaturesOfAnyOtherLengthAreWrongBeforeThePrimitivesSeeT
         std::uint32_t id;
         const EngineSignature* s;
         std::size_t length;
-    } rows[] = {{1, &s256, 0}, {1, &s256, 63}, {1, &s256, 65}, {1, &s256, 127}, {5, &s512, 64}, {5, &s512, 127},
-                {5, &s512, 129}};
+    } rows[] = {{1, &s256, 0},  {1, &s256, 63},  {1, &s256, 65}, {1, &s256, 127},
+                {5, &s512, 64}, {5, &s512, 127}, {5, &s512, 129}};
     for (const auto& r : rows) {
         // An exact-size heap copy, so that a read past it would be caught by the sanitizer build.
         std::vector<std::uint8_t> signature(r.length);
@@ -82,8 +83,9 @@ TEST(TvsGostSignature, SignaturesOfAnyOtherLengthAreWrongBeforeThePrimitivesSeeT
     EXPECT_EQ(Verify(1, {}, s256.digest, s256.key), tvsErrInvalidArgument);
     EXPECT_EQ(Verify(0, s256.signature, s256.digest, s256.key), tvsErrInvalidArgument);
     EXPECT_EQ(Verify(8, s256.signature, s256.digest, s256.key), tvsErrInvalidArgument);
-    EXPECT_EQ(TvsVerifyGostSignature(8, s256.signature.data(), 64, s256.digest.data(), 32, s256.key.data(), 64),
-              tvsErrInvalidArgument);
+    EXPECT_EQ(
+        TvsVerifyGostSignature(8, s256.signature.data(), 64, s256.digest.data(), 32, s256.key.data(), 64),
+        tvsErrInvalidArgument);
     EXPECT_EQ(Verify(1, s256.signature, s256.digest, Bytes(65, 1)), tvsErrCryptoLib);
 }
 
@@ -107,15 +109,20 @@ TEST(TvsGostSignature, StandardExamplesAtThePrimitives) {
          "41AA28D2F1AB148280CD9ED56FEDA41974053554A42767B83AD043FD39DC0493",
          "01456C64BA4642A1653C235A98A60249BCD6D3F746B631DF928014F6C5BF9C40"},
         {"GOST2012-512-test", 64,
-         "115DC5BC96760C7B48598D8AB9E740D4C4A85A65BE33C1815B5C320C854621DD5A515856D13314AF69BC5B924C8B4DDFF75C45415"
+         "115DC5BC96760C7B48598D8AB9E740D4C4A85A65BE33C1815B5C320C854621DD5A515856D13314AF69BC5B924C8B4DDFF75"
+         "C45415"
          "C1D9DD9DD33612CD530EFE1",
-         "37C7C90CD40B0F5621DC3AC1B751CFA0E2634FA0503B3D52639F5D7FB72AFD61EA199441D943FFE7F0C70A2759A3CDB84C114E1F9"
+         "37C7C90CD40B0F5621DC3AC1B751CFA0E2634FA0503B3D52639F5D7FB72AFD61EA199441D943FFE7F0C70A2759A3CDB84C1"
+         "14E1F9"
          "339FDF27F35ECA93677BEEC",
-         "3754F3CFACC9E0615C4F4A7C4D8DAB531B09B6F9C170C533A71D147035B0C5917184EE536593F4414339976C647C5D5A407ADEDB1"
+         "3754F3CFACC9E0615C4F4A7C4D8DAB531B09B6F9C170C533A71D147035B0C5917184EE536593F4414339976C647C5D5A407"
+         "ADEDB1"
          "D560C4FC6777D2972075B8C",
-         "2F86FA60A081091A23DD795E1E3C689EE512A3C82EE0DCC2643C78EEA8FCACD35492558486B20F1C9EC197C90699850260C93BCBC"
+         "2F86FA60A081091A23DD795E1E3C689EE512A3C82EE0DCC2643C78EEA8FCACD35492558486B20F1C9EC197C90699850260C"
+         "93BCBC"
          "D9C5C3317E19344E173AE36",
-         "1081B394696FFE8E6585E7A9362D26B6325F56778AADBC081C0BFBE933D52FF5823CE288E8C4F362526080DF7F70CE406A6EEB1F5"
+         "1081B394696FFE8E6585E7A9362D26B6325F56778AADBC081C0BFBE933D52FF5823CE288E8C4F362526080DF7F70CE406A6"
+         "EEB1F5"
          "6919CB92A9853BDE73E5B4A"},
     };
     for (const auto& row : rows) {
@@ -152,9 +159,11 @@ TEST(TvsGostSignature, StandardExamplesAtThePrimitives) {
 struct Certificate {
     Bytes der;
     TvsCertificateRecord record;
-    explicit Certificate(const std::string& name) : der(Fixture("certs/" + name + ".der")) {
+    explicit Certificate(const std::string& name)
+        : der(Fixture("certs/" + name + ".der")) {
         AsndCertificateRecordInit(&record);
-        EXPECT_EQ(AsndParseAndValidateCertificate(&record, der.data(), static_cast<std::uint32_t>(der.size())), 0)
+        EXPECT_EQ(
+            AsndParseAndValidateCertificate(&record, der.data(), static_cast<std::uint32_t>(der.size())), 0)
             << name;
     }
     ~Certificate() { AsndCertificateRecordFree(&record); }
@@ -220,7 +229,8 @@ TEST(TvsGostSignature, SignerSignaturesNeedTheKeysDigest) {
                 {&unknown_curve, tvsErrInvalidSignature}};
     for (const auto& r : rows) {
         const TvsSlice parameters = tvs_test::Slice(*r.parameters);
-        EXPECT_EQ(TvsVerifySignerSignature(&signature, &digest_algorithm, &message_digest, &key_content, &parameters),
+        EXPECT_EQ(TvsVerifySignerSignature(&signature, &digest_algorithm, &message_digest, &key_content,
+                                           &parameters),
                   r.result);
     }
     const TvsSlice parameters = tvs_test::Slice(with_digest);

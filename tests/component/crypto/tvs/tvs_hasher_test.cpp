@@ -43,8 +43,9 @@ Bytes Digest(TvsHashAlgorithm algorithm, const Bytes& data, std::size_t piece = 
 
 // RFC 6986: M1 is 63 ASCII digits, M2 the 72-byte text of its second example.
 const Bytes m1 = tvs_test::Text("012345678901234567890123456789012345678901234567890123456789012");
-const Bytes m2 = Hex("d1e520e2e5f2f0e82c20d1f2f0e8e1eee6e820e2edf3f6e82c20e2e5fef2fa20f120eceef0ff20f1f2f0e5ebe0ece820"
-                     "ede020f5f0e0e1f0fbff20efebfaeafb20c8e3eef0e5e2fb");
+const Bytes m2 =
+    Hex("d1e520e2e5f2f0e82c20d1f2f0e8e1eee6e820e2edf3f6e82c20e2e5fef2fa20f120eceef0ff20f1f2f0e5ebe0ece820"
+        "ede020f5f0e0e1f0fbff20efebfaeafb20c8e3eef0e5e2fb");
 
 TEST(TvsHasher, StandardVectorsWholeAndInPieces) {
     LibraryScope library;
@@ -55,10 +56,12 @@ TEST(TvsHasher, StandardVectorsWholeAndInPieces) {
     } rows[] = {
         {&m1, tvsGost3411_2012_256, "9d151eefd8590b89daa6ba6cb74af9275dd051026bb149a452fd84e5e57b5500"},
         {&m2, tvsGost3411_2012_256, "9dd2fe4e90409e5da87f53976d7405b0c0cac628fc669a741d50063c557e8f50"},
-        {&m1, tvsGost3411_2012_512, "1b54d01a4af5b9d5cc3d86d68d285462b19abc2475222f35c085122be4ba1ffa00ad30f8767b3a82"
-                                    "384c6574f024c311e2a481332b08ef7f41797891c1646f48"},
-        {&m2, tvsGost3411_2012_512, "1e88e62226bfca6f9994f1f2d51569e0daf8475a3b0fe61a5300eee46d961376035fe83549ada2b8"
-                                    "620fcd7c496ce5b33f0cb9dddc2b6460143b03dabac9fb28"},
+        {&m1, tvsGost3411_2012_512,
+         "1b54d01a4af5b9d5cc3d86d68d285462b19abc2475222f35c085122be4ba1ffa00ad30f8767b3a82"
+         "384c6574f024c311e2a481332b08ef7f41797891c1646f48"},
+        {&m2, tvsGost3411_2012_512,
+         "1e88e62226bfca6f9994f1f2d51569e0daf8475a3b0fe61a5300eee46d961376035fe83549ada2b8"
+         "620fcd7c496ce5b33f0cb9dddc2b6460143b03dabac9fb28"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(ToHex(Digest(r.algorithm, *r.message)), r.digest);
@@ -82,7 +85,8 @@ TEST(TvsHasher, AgreesWithTheGostEngineOnRandomLengths) {
         for (auto& b : bytes)
             b = static_cast<std::uint8_t>(random());
         const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         files.push_back(path);
     }
     for (const auto& [algorithm, md] : {std::pair{tvsGost3411_2012_256, "-md_gost12_256"},
@@ -152,13 +156,15 @@ TEST(TvsHasher, AdditionalContentSnapshotsAndClones) {
         Hasher h = Make(algorithm);
         ASSERT_EQ(TvsUpdateHasher(h.get(), m1.data(), 10), 0);
         Bytes snapshot(d.size());
-        ASSERT_EQ(TvsHasherSnapshot(h.get(), snapshot.data(), static_cast<std::uint32_t>(snapshot.size())), 0);
+        ASSERT_EQ(TvsHasherSnapshot(h.get(), snapshot.data(), static_cast<std::uint32_t>(snapshot.size())),
+                  0);
         EXPECT_EQ(snapshot, Digest(algorithm, Bytes(m1.begin(), m1.begin() + 10)));
         EXPECT_EQ(h->started, 1u) << "the snapshot leaves the hasher going";
         ASSERT_EQ(TvsUpdateHasher(h.get(), m1.data() + 10, m1.size() - 10), 0);
         Bytes out(d.size());
-        ASSERT_EQ(TvsFinalizeHasherWithAdditionalContent(h.get(), a.data(), static_cast<std::uint32_t>(a.size()),
-                                                         out.data(), static_cast<std::uint32_t>(out.size())),
+        ASSERT_EQ(TvsFinalizeHasherWithAdditionalContent(h.get(), a.data(),
+                                                         static_cast<std::uint32_t>(a.size()), out.data(),
+                                                         static_cast<std::uint32_t>(out.size())),
                   0);
         EXPECT_EQ(out, expected);
         EXPECT_EQ(h->started, 0u);
@@ -187,7 +193,9 @@ TEST(TvsHasher, OneShotDigests) {
     LibraryScope library;
     std::uint8_t* digest = nullptr;
     std::uint32_t length = 0;
-    ASSERT_EQ(TvsDigestOf(tvsGost3411_2012_512, m1.data(), static_cast<std::uint32_t>(m1.size()), &digest, &length), 0);
+    ASSERT_EQ(
+        TvsDigestOf(tvsGost3411_2012_512, m1.data(), static_cast<std::uint32_t>(m1.size()), &digest, &length),
+        0);
     EXPECT_EQ(ToHex(digest, length), ToHex(Digest(tvsGost3411_2012_512, m1)));
     TvsFree(digest);
     EXPECT_EQ(TvsDigestOf(5, m1.data(), 1, &digest, &length), tvsErrInvalidArgument);

@@ -99,14 +99,16 @@ TEST(TvsObjectReader, ReadsAcrossTheEdgesOfARange) {
 
 TEST(TvsObjectReader, StampingLeavesTheDigestAndOtherChangesDoNot) {
     tvs_test::LibraryScope library;
-    for (const auto& [plain, stamped] : {std::pair{"pe32", "pe32-stamped"}, std::pair{"pe64", "pe64-stamped"}}) {
+    for (const auto& [plain, stamped] :
+         {std::pair{"pe32", "pe32-stamped"}, std::pair{"pe64", "pe64-stamped"}}) {
         const Bytes a = Fixture(std::string("pe/") + plain + ".bin");
         const Bytes b = Fixture(std::string("pe/") + stamped + ".bin");
         ASSERT_NE(a, b);
         EXPECT_EQ(ObjectDigest(Memory(a, nullptr).get()), ObjectDigest(Memory(b, nullptr).get())) << stamped;
         Bytes changed = a;
         changed[1000] ^= 1;
-        EXPECT_NE(ObjectDigest(Memory(a, nullptr).get()), ObjectDigest(Memory(changed, nullptr).get())) << plain;
+        EXPECT_NE(ObjectDigest(Memory(a, nullptr).get()), ObjectDigest(Memory(changed, nullptr).get()))
+            << plain;
     }
 }
 

@@ -82,8 +82,8 @@ void ExpectAsReference(const Bytes& object, std::mt19937* random, const std::str
     Source source{&object, random};
     const ScanResult r = Scan(source);
     Source reference_source{&object, random};
-    const tvs_reference::ScanResult expected = tvs_reference::Scan(
-        [&](std::uint64_t offset, std::uint8_t* buffer, std::uint32_t size) {
+    const tvs_reference::ScanResult expected =
+        tvs_reference::Scan([&](std::uint64_t offset, std::uint8_t* buffer, std::uint32_t size) {
             return reference_source.Read(offset, buffer, size);
         });
     ASSERT_EQ(expected.fed, object) << what;
@@ -93,8 +93,9 @@ void ExpectAsReference(const Bytes& object, std::mt19937* random, const std::str
     if (expected.found) {
         EXPECT_EQ(r.offset, expected.offset) << what;
         EXPECT_EQ(r.block.size(), expected.length) << what;
-        EXPECT_EQ(r.block, Bytes(object.begin() + static_cast<std::ptrdiff_t>(expected.offset),
-                                 object.begin() + static_cast<std::ptrdiff_t>(expected.offset + expected.length)))
+        EXPECT_EQ(r.block,
+                  Bytes(object.begin() + static_cast<std::ptrdiff_t>(expected.offset),
+                        object.begin() + static_cast<std::ptrdiff_t>(expected.offset + expected.length)))
             << what;
         EXPECT_EQ(r.before, Digest(object, expected.snapshot_at)) << what;
     }
@@ -179,8 +180,8 @@ TEST(TvsScanner, WithoutAHasherAndArgumentChecks) {
     std::uint8_t* block = nullptr;
     std::uint32_t length = 0;
     std::uint64_t offset = 0, total = 0;
-    ASSERT_EQ(TvsScanSignatureBlocks(Source::Callback, &source, &total, &block, &length, &offset, nullptr, nullptr,
-                                     nullptr),
+    ASSERT_EQ(TvsScanSignatureBlocks(Source::Callback, &source, &total, &block, &length, &offset, nullptr,
+                                     nullptr, nullptr),
               0);
     EXPECT_EQ(offset, 1839u);
     EXPECT_EQ(total, object.size());
@@ -188,24 +189,25 @@ TEST(TvsScanner, WithoutAHasherAndArgumentChecks) {
     std::uint8_t digest[32];
     TvsHasher* hasher = nullptr;
     ASSERT_EQ(TvsCreateHasher(tvsGost3411_2012_256, &hasher), 0);
-    EXPECT_EQ(TvsScanSignatureBlocks(nullptr, &source, &total, &block, &length, &offset, hasher, digest, digest),
+    EXPECT_EQ(
+        TvsScanSignatureBlocks(nullptr, &source, &total, &block, &length, &offset, hasher, digest, digest),
+        tvsErrInvalidArgument);
+    EXPECT_EQ(TvsScanSignatureBlocks(Source::Callback, nullptr, &total, &block, &length, &offset, hasher,
+                                     digest, digest),
               tvsErrInvalidArgument);
-    EXPECT_EQ(TvsScanSignatureBlocks(Source::Callback, nullptr, &total, &block, &length, &offset, hasher, digest,
-                                     digest),
+    EXPECT_EQ(TvsScanSignatureBlocks(Source::Callback, &source, &total, nullptr, &length, &offset, hasher,
+                                     digest, digest),
               tvsErrInvalidArgument);
-    EXPECT_EQ(TvsScanSignatureBlocks(Source::Callback, &source, &total, nullptr, &length, &offset, hasher, digest,
-                                     digest),
+    EXPECT_EQ(TvsScanSignatureBlocks(Source::Callback, &source, &total, &block, &length, &offset, hasher,
+                                     nullptr, nullptr),
               tvsErrInvalidArgument);
-    EXPECT_EQ(TvsScanSignatureBlocks(Source::Callback, &source, &total, &block, &length, &offset, hasher, nullptr,
-                                     nullptr),
-              tvsErrInvalidArgument);
-    EXPECT_EQ(TvsScanSignatureBlocks(Source::Callback, &source, &total, &block, &length, &offset, nullptr, digest,
-                                     nullptr),
+    EXPECT_EQ(TvsScanSignatureBlocks(Source::Callback, &source, &total, &block, &length, &offset, nullptr,
+                                     digest, nullptr),
               tvsErrInvalidArgument);
     // Only the whole-object digest.
     Source again{&object};
-    ASSERT_EQ(TvsScanSignatureBlocks(Source::Callback, &again, &total, &block, &length, &offset, hasher, nullptr,
-                                     digest),
+    ASSERT_EQ(TvsScanSignatureBlocks(Source::Callback, &again, &total, &block, &length, &offset, hasher,
+                                     nullptr, digest),
               0);
     EXPECT_EQ(Bytes(digest, digest + 32), Digest(object, object.size()));
     TvsFree(block);

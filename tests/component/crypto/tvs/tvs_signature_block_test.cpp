@@ -46,7 +46,8 @@ TEST(TvsSignatureBlock, ChecksMarkerHeaderLengthTrailerAndCrc) {
     EXPECT_EQ(Check(valid, &n, 21), tvsErrInvalidArgument);
     EXPECT_EQ(TvsSignatureBlockCheck(nullptr, 100, &n), tvsErrInvalidArgument);
     EXPECT_EQ(TvsSignatureBlockCheck(valid.data(), 122, nullptr), tvsErrInvalidArgument);
-    for (const Bytes* bad : std::initializer_list<const Bytes*>{&wrong_crc, &no_trailer, &version2, &zero_length, &no_marker})
+    for (const Bytes* bad :
+         std::initializer_list<const Bytes*>{&wrong_crc, &no_trailer, &version2, &zero_length, &no_marker})
         EXPECT_EQ(Check(*bad, &n), tvsErrInvalidSignature);
     EXPECT_EQ(Check(Fixture("blocks/short-header.bin"), &n, ~std::size_t{0}), tvsErrInvalidSignature);
 }
@@ -67,8 +68,9 @@ TEST(TvsSignatureBlock, FindsTheFirstMarkerOrAPartialOneAtTheEnd) {
     };
     for (const auto& r : rows) {
         std::uint32_t position = 99;
-        EXPECT_EQ(TvsFindSignatureMarker(r.bytes.data(), static_cast<std::uint32_t>(r.bytes.size()), &position),
-                  r.result)
+        EXPECT_EQ(
+            TvsFindSignatureMarker(r.bytes.data(), static_cast<std::uint32_t>(r.bytes.size()), &position),
+            r.result)
             << tvs_test::ToHex(r.bytes);
         if (r.result) {
             EXPECT_EQ(position, r.position) << tvs_test::ToHex(r.bytes);
@@ -86,7 +88,9 @@ TEST(TvsSignatureBlock, PayloadsPlainAndBase64) {
               tvsErrNotInitialized);
     tvs_test::LibraryScope library;
     for (const Bytes* block : {&plain, &base64}) {
-        ASSERT_EQ(TvsGetSignatureBlockPayload(block->data(), static_cast<std::uint32_t>(block->size()), &out, &n), 0);
+        ASSERT_EQ(
+            TvsGetSignatureBlockPayload(block->data(), static_cast<std::uint32_t>(block->size()), &out, &n),
+            0);
         EXPECT_EQ(Bytes(out, out + n), payload);
         TvsFree(out);
     }
@@ -97,8 +101,9 @@ TEST(TvsSignatureBlock, PayloadsPlainAndBase64) {
     BlockOptions o;
     o.wrong_crc = true;
     const Bytes wrong_crc = Block(payload, o);
-    EXPECT_EQ(TvsGetSignatureBlockPayload(wrong_crc.data(), static_cast<std::uint32_t>(wrong_crc.size()), &out, &n),
-              tvsErrInvalidFormat);
+    EXPECT_EQ(
+        TvsGetSignatureBlockPayload(wrong_crc.data(), static_cast<std::uint32_t>(wrong_crc.size()), &out, &n),
+        tvsErrInvalidFormat);
     Bytes longer = plain;
     longer.insert(longer.end() - 2, 0x41);
     EXPECT_EQ(TvsGetSignatureBlockPayload(longer.data(), static_cast<std::uint32_t>(longer.size()), &out, &n),
@@ -106,13 +111,15 @@ TEST(TvsSignatureBlock, PayloadsPlainAndBase64) {
     o = {};
     o.no_trailer = true;
     const Bytes no_trailer = Block(payload, o);
-    EXPECT_EQ(TvsGetSignatureBlockPayload(no_trailer.data(), static_cast<std::uint32_t>(no_trailer.size()), &out, &n),
+    EXPECT_EQ(TvsGetSignatureBlockPayload(no_trailer.data(), static_cast<std::uint32_t>(no_trailer.size()),
+                                          &out, &n),
               tvsErrInvalidArgument);
     EXPECT_EQ(TvsGetSignatureBlockPayload(plain.data(), 22, &out, &n), tvsErrInvalidArgument);
     Bytes no_marker = plain;
     no_marker[0] = 0;
-    EXPECT_EQ(TvsGetSignatureBlockPayload(no_marker.data(), static_cast<std::uint32_t>(no_marker.size()), &out, &n),
-              tvsErrInvalidArgument);
+    EXPECT_EQ(
+        TvsGetSignatureBlockPayload(no_marker.data(), static_cast<std::uint32_t>(no_marker.size()), &out, &n),
+        tvsErrInvalidArgument);
 }
 
 TEST(TvsSignatureBlock, FindsTheLastBlockOfEveryFixture) {
@@ -120,8 +127,8 @@ TEST(TvsSignatureBlock, FindsTheLastBlockOfEveryFixture) {
         ASSERT_EQ(row.size(), 3u);
         const Bytes object = Fixture("blocks/" + row[0] + ".bin");
         std::uint32_t position = 0, length = 0;
-        const TvsResult rc =
-            TvsFindLastSignatureBlock(object.data(), static_cast<std::uint32_t>(object.size()), &position, &length);
+        const TvsResult rc = TvsFindLastSignatureBlock(
+            object.data(), static_cast<std::uint32_t>(object.size()), &position, &length);
         if (row[1] == "-") {
             EXPECT_EQ(rc, tvsSignatureNotFound) << row[0];
             continue;
@@ -180,7 +187,8 @@ TEST(TvsSignatureBlock, FindLastAgreesWithThePlainReference) {
     for (int i = 0; i < 3000; ++i) {
         const Bytes object = RandomObject(random);
         std::uint32_t p1 = 0, l1 = 0, p2 = 0, l2 = 0;
-        const bool found = tvs_reference::FindLast(object.data(), static_cast<std::uint32_t>(object.size()), &p1, &l1);
+        const bool found =
+            tvs_reference::FindLast(object.data(), static_cast<std::uint32_t>(object.size()), &p1, &l1);
         const TvsResult rc =
             TvsFindLastSignatureBlock(object.data(), static_cast<std::uint32_t>(object.size()), &p2, &l2);
         ASSERT_EQ(rc, found ? 0 : 1) << i;
