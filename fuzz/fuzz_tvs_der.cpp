@@ -4,6 +4,7 @@
 #include "tvs/tvs_base64.h"
 #include "tvs/tvs_certificate.h"
 #include "tvs/tvs_content_info.h"
+#include "tvs_fuzz_slices.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,14 +12,10 @@
 
 namespace {
 
-const std::uint8_t* begin_of_input;
-const std::uint8_t* end_of_input;
+tvs_fuzz::Input input;
 
 void Inside(const TvsSlice& s) {
-    if (s.length == 0)
-        return;
-    if (s.data < begin_of_input || s.data + s.length > end_of_input)
-        std::abort();
+    input.Inside(s);
 }
 
 void Walk(TvsSlice cursor, int depth) {
@@ -70,8 +67,7 @@ void Walk(TvsSlice cursor, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
-    begin_of_input = data;
-    end_of_input = data + size;
+    input = tvs_fuzz::Input{data, data + size};
     Walk(TvsSlice{data, static_cast<std::uint32_t>(size)}, 0);
     // Base64 of the input as text.
     std::vector<char> text(data, data + size);

@@ -1,17 +1,13 @@
 #include "tvs/tvs_crc32.h"
 
+#include "block_writer.h"
 #include "tvs_test_support.h"
 
 namespace {
 
+// The fixture generator's bit-by-bit CRC, independent of the core's tables.
 std::uint32_t BitwiseCrc(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
+    return tvs_fixture::Crc32(p, n);
 }
 
 TEST(TvsCrc32, IsTheStandardCrc) {
