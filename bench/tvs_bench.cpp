@@ -130,8 +130,9 @@ BENCHMARK(RawPassOverSigned)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanSigned)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanFake)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration, by name, next to the console output: the shortest of
-// its repetitions, the figure least disturbed by other work on the machine.
+// Keeps each benchmark's processor time per iteration, by name, next to the console output: the
+// shortest of its repetitions. Processor time, since every benchmark here runs on one thread and the
+// machines are shared: wall time would count the waits for other work.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -140,7 +141,7 @@ public:
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
             const std::string name = r.run_name.str();
-            const double t = r.GetAdjustedRealTime();
+            const double t = r.GetAdjustedCPUTime();
             auto at = times.find(name);
             if (at == times.end() || t < at->second)
                 times[name] = t;
