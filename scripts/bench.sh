@@ -2,8 +2,8 @@
 # Builds and runs the benchmarks (bench/) and prints each figure beside its reference, as a ratio
 # with its goal. Arguments go to the benchmark program, e.g. a quick run:
 #   scripts/bench.sh --benchmark_min_time=0.01
-# or steadier figures on a busy machine:
-#   scripts/bench.sh --benchmark_repetitions=5
+# or steadier figures on a busy machine (each ratio takes the shortest repetition of either side):
+#   scripts/bench.sh --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 # Build folder: build-bench/ (a release build; REPLIVO_BUILD_ROOT moves it), or an existing build
 # folder named by REPLIVO_BENCH_BUILD, which is then configured with the benchmarks as well.
 set -euo pipefail
