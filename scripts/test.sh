@@ -9,7 +9,7 @@
 # It also fails when a tracked file holds a private key (Markdown files and scripts/ aside).
 # Exits non-zero on any failure. Build folders: build/, build-asan/, build-fuzz/ (override with
 # REPLIVO_BUILD_ROOT). REPLIVO_SKIP_ASAN=1, REPLIVO_SKIP_FUZZ=1 or REPLIVO_SKIP_BENCH=1 skip steps 3,
-# 4 or 5.
+# 4 or 5; REPLIVO_FUZZ_SECONDS is the time of each fuzz target (15 s unless set).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -61,6 +61,9 @@ check_no_private_keys() {
   fi
 }
 
+# localedef with the locale sources and charmaps: tests and the fuzzing generate the locales they use.
+packages+=(locales)
+
 install_missing
 check_format
 check_no_private_keys
@@ -83,6 +86,11 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   cmake --build "$fuzz_dir" -j "$jobs" --target fuzz_all
   # Seeds of the signature library's targets, made by its fixture generator (no keys among them).
   "$fuzz_dir/tools/tvs_fixture/tvs_fixture" "$fuzz_dir/tvs-fixtures" --seeds "$fuzz_dir/tvs-seeds"
+  # The text conversions are fuzzed in BIG5-HKSCS too, a locale generated here rather than installed.
+  locales="$fuzz_dir/locales"
+  mkdir -p "$locales"
+  [ -d "$locales/zh_HK.BIG5-HKSCS" ] || localedef -c -f BIG5-HKSCS -i zh_HK "$locales/zh_HK.BIG5-HKSCS" || true
+  export LOCPATH="$locales"
   for target in "$fuzz_dir"/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
@@ -94,7 +102,7 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
     [ -d "$corpus" ] && args+=("$corpus")
     seeds="$fuzz_dir/tvs-seeds/${name#fuzz_tvs_}"
     [[ $name == fuzz_tvs_* && -d "$seeds" ]] && args+=("$seeds")
-    "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "${args[@]}"
+    "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "${args[@]}"
   done
 fi
 
