@@ -12,22 +12,6 @@ namespace updater_engine {
 
 namespace {
 
-// Start writing back every this many bytes, so that the final sync has little left to do.
-constexpr std::uint64_t writeback_step = 8u << 20;
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool IsRealFolder(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -36,40 +20,28 @@ bool IsRealFolder(const std::string& path) {
 } // namespace
 
 StagedFile::StagedFile(std::string path)
-    : m_path(std::move(path))
-    , m_fd(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) {}
-
-StagedFile::~StagedFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    : m_path(std::move(path)) {
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        m_writer = std::make_unique<WriteBehind>(fd);
 }
 
+StagedFile::~StagedFile() = default;
+
 bool StagedFile::Write(const char* data, std::size_t size) {
-    if (m_fd < 0 || m_failed)
+    if (!m_writer)
         return false;
     m_hasher.Update(data, size);
-    if (!WriteAll(m_fd, data, size)) {
-        m_failed = true;
-        return false;
-    }
     m_size += size;
-    if (m_size - m_flushed >= writeback_step) {
-        ::sync_file_range(m_fd, static_cast<off_t>(m_flushed), static_cast<off_t>(m_size - m_flushed),
-                          SYNC_FILE_RANGE_WRITE);
-        m_flushed = m_size;
-    }
-    return true;
+    return m_writer->Write(data, size);
 }
 
 bool StagedFile::Finish() {
-    if (m_fd < 0)
-        return false;
-    // The rest of the file starts on its way to the disk; SyncStaging waits for all files at once,
-    // so that no fetching thread sits idle waiting for the disk.
-    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    return !m_failed && closed;
+    // The writer starts the rest of the file on its way to the disk; SyncStaging waits for all files
+    // at once, so that no fetching thread sits idle waiting for the disk.
+    const bool ok = m_writer && m_writer->Close();
+    m_writer.reset();
+    return ok;
 }
 
 bool WriteStagedFile(const std::string& path, const std::string& content) {

@@ -5,13 +5,15 @@
 
 #include "content_check.h"
 #include "update_source.h"
+#include "write_behind.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace updater_engine {
 
-// A new staged file that receives bytes and digests them as they are written.
+// A new staged file that receives bytes and digests them as they arrive; they are written behind.
 class StagedFile final : public ByteSink {
 public:
     explicit StagedFile(std::string path);
@@ -19,7 +21,7 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_writer != nullptr; }
     bool Write(const char* data, std::size_t size) override;
     // Starts writing the rest back and closes; false when a write failed. The bytes are on the disk
     // after SyncStaging.
@@ -31,10 +33,8 @@ public:
 
 private:
     std::string m_path;
-    int m_fd;
-    bool m_failed = false;
+    std::unique_ptr<WriteBehind> m_writer; // null once finished, or when the file did not open
     std::uint64_t m_size = 0;
-    std::uint64_t m_flushed = 0;
     ContentHasher m_hasher;
 };
 

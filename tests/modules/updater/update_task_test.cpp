@@ -33,13 +33,12 @@ protected:
         EXPECT_TRUE(server->Running()) << server->Error();
         return server;
     }
-    // Waits until some bytes of a file have arrived in the temporary folder's staging.
-    bool WaitForStagedBytes(std::chrono::seconds limit) {
+    // Waits until files are being fetched into the temporary folder's staging.
+    bool WaitForStagedFiles(std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            for (const auto& [path, content] : Tree(Path("temp")))
-                if (!content.empty())
-                    return true;
+            if (!Tree(Path("temp")).empty())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -114,7 +113,7 @@ TEST_F(UpdateTask, RefusesASecondStartWhileARunGoesOnAndStopsWithoutReporting) {
 
     ASSERT_EQ(engine.Start(), 0);
     EXPECT_EQ(engine.Start(), oru::codes::invalid_state);
-    ASSERT_TRUE(WaitForStagedBytes(std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForStagedFiles(std::chrono::seconds(30)));
     EXPECT_EQ(engine.Stop(), 0); // returns once the run has ended
     EXPECT_FALSE(engine.Wait(std::chrono::seconds(1)).stopped);
     EXPECT_TRUE(engine.Events().published.empty());
@@ -172,7 +171,7 @@ TEST_F(UpdateTask, LeavesAConsistentDestinationWhenItsProcessIsKilled) {
     MakeSource(Path("www"), index_path, {"A"}, 6, 256 * 1024, 2);
     ChildProcess driver;
     ASSERT_TRUE(driver.Start(ENGINE_DRIVER, arguments, Path("driver2.log")));
-    ASSERT_TRUE(WaitForStagedBytes(std::chrono::seconds(30))) << ReadFile(Path("driver2.log"));
+    ASSERT_TRUE(WaitForStagedFiles(std::chrono::seconds(30))) << ReadFile(Path("driver2.log"));
     driver.Signal(SIGKILL);
     driver.Wait(10);
 
