@@ -333,5 +333,8 @@ void UpdateProcessor::waitForPoolWork() {
     m_stopFuture.waitForFinished();
     // Decision: the agreements sends drop their futures, so the pool itself is waited for; the bridge's
     // stop operation and agreements sends are the only work it puts on Qt's global pool.
-    QThreadPool::globalInstance()->waitForDone();
+    // Qt deletes the global pool with the application object (after waiting for it), and the console
+    // destroys the application before the container: there is then nothing left to wait for.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->waitForDone();
 }
