@@ -46,6 +46,14 @@
 #include <memory>
 #include <optional>
 
+// Readable values in the tests' failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QDateTime& dateTime, std::ostream* out) {
+    *out << dateTime.toString(Qt::ISODateWithMs).toStdString();
+}
+
 namespace presenter_test {
 
 constexpr oru::clsid_t agreementsClass = 0xadf6687e;

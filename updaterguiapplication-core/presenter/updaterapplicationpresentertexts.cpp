@@ -67,13 +67,14 @@ QString UpdaterApplicationPresenter::lastUpdateText() const {
     return text;
 }
 
+// Decision: the short date, " ", T("ShedulerEvenXdayIn"), " " and the short time. Inserting the word
+// before the first blank of the short date-time text gives the same wherever the short date has no
+// blank, and would split the date where it has one ("1 at Mar 2024 09:15").
 QString UpdaterApplicationPresenter::lastUpdateMessageText(uint date) const {
-    QString shown =
-        QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(date)), QLocale::ShortFormat);
-    const int blank = shown.indexOf(QLatin1Char(' '));
-    if (blank >= 0)
-        shown.insert(blank, QLatin1Char(' ') + translate(QStringLiteral("ShedulerEvenXdayIn")));
-    return translate(QStringLiteral("TrpcLastUpdateMessage")) + QLatin1Char(' ') + shown;
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(qint64(date));
+    return translate(QStringLiteral("TrpcLastUpdateMessage")) + QLatin1Char(' ') + shortDate(when.date()) +
+           QLatin1Char(' ') + translate(QStringLiteral("ShedulerEvenXdayIn")) + QLatin1Char(' ') +
+           shortTime(when.time());
 }
 
 QString UpdaterApplicationPresenter::shedulerStateText() {
