@@ -16,7 +16,7 @@ export QT_QPA_PLATFORM=offscreen
 
 packages=(build-essential cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5xml5
           libgcrypt20-dev libcurl4-openssl-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format
-          fonts-dejavu-core)
+          fonts-dejavu-core nginx-light tinyproxy openssl)
 
 install_missing() {
   local missing=()
