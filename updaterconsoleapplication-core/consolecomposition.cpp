@@ -29,7 +29,7 @@
 
 #include <memory>
 
-void composeConsoleApplication(QPlimbContainer& container, const ConsoleBridgeRegistrations& bridge) {
+void composeConsoleApplication(QPlimbContainer& container, const BridgeRegistrations& bridge) {
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container, QString());
     container.registerType<IUpdaterConfigurationModel, UpdaterConfigurationModel>(
         Lifestyle(LifestyleSingleton));

@@ -1,14 +1,8 @@
 #pragma once
 
-class QPlimbContainer;
+#include "composition/bridgeregistrations.h"
 
-/// The two registrations of the composition that name bridge classes: the update processor (singleton
-/// under IUpdateProcessor) and the agreements processor (an instance under
-/// licensing_init::IAgreementsProcessor). The library passes the bridge's own; tests pass stand-ins.
-struct ConsoleBridgeRegistrations {
-    void (*registerUpdateProcessor)(QPlimbContainer& container);
-    void (*registerAgreementsProcessor)(QPlimbContainer& container);
-};
+class QPlimbContainer;
 
 /// The console's composition root with the bridge's classes.
 void composeConsoleApplication(QPlimbContainer& container);
@@ -19,7 +13,7 @@ void composeConsoleApplication(QPlimbContainer& container);
 /// its check (registerReportsAndCatalogue, shared with the windowed edition); the update-object manager, the
 /// update processor, the settings-file manager (without a tag), the ten settings groups, the factory defaults
 /// and the agreements processor. Instances belong to the container.
-void composeConsoleApplication(QPlimbContainer& container, const ConsoleBridgeRegistrations& bridge);
+void composeConsoleApplication(QPlimbContainer& container, const BridgeRegistrations& bridge);
 
 /// The console presenter (singleton) and its six option visitors (transient).
 void registerConsoleTypes(QPlimbContainer& container);

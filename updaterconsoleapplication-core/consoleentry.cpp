@@ -42,7 +42,7 @@ void printSystemError(const QString& text) {
     writeConsoleText(stderr, QStringLiteral("Error: ") + text + QStringLiteral("\n"));
 }
 
-void composeAndLoad(QPlimbContainer& container, const ConsoleBridgeRegistrations& bridge) {
+void composeAndLoad(QPlimbContainer& container, const BridgeRegistrations& bridge) {
     composeConsoleApplication(container, bridge);
     QPlimbPointer<IUpdaterConfigurationLoader> loader(&container, anyTag);
     QPlimbPointer<IUpdaterConfigurationModel> model(&container, anyTag);
@@ -62,7 +62,7 @@ int runComposed(int argc, char** argv, QPlimbContainer& container) {
 
 } // namespace
 
-int runConsoleApplication(int argc, char** argv, const ConsoleBridgeRegistrations& bridge) {
+int runConsoleApplication(int argc, char** argv, const BridgeRegistrations& bridge) {
     try {
         qInstallMessageHandler(qtMessageHandler);
         QPlimbContainer container;

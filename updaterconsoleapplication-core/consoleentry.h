@@ -10,4 +10,4 @@
 /// Returns runConsole's result; -1 after a RuntimeInitializationException while composing or loading
 /// the catalogue ("Replivo system error occured" and "Error: " with its text on standard error); the
 /// framework result code of any other exception (oru::CurrentExceptionToResult). No exception leaves it.
-int runConsoleApplication(int argc, char** argv, const ConsoleBridgeRegistrations& bridge);
+int runConsoleApplication(int argc, char** argv, const BridgeRegistrations& bridge);

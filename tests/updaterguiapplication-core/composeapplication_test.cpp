@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 20-33, 35 and 44 come with the classes that do not exist yet.
+// Rows 20-33 come with the dialogs.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -51,6 +51,7 @@ const std::vector<Row> rows = {
     {19, "IUpdaterApplicationPresenter", "UpdaterApplicationPresenter", "updaterApplicationPresenter", 0,
      false},
     {34, "IUpdatesSheduler", "UpdatesSheduler", nullptr, 1, false},
+    {35, "IUpdateProcessor", "UpdateProcessor", nullptr, 1, false},
     {36, "IConfigurationFileManager", "ConfigurationFileManager", "configurationFileManager", 0, false},
     {37, "IFileLogger", "FileLogger", "TraceLog", 1, true},
     {38, "IFileLogger", "RotatorFileLoger", "ReportLog", 1, true},
@@ -59,6 +60,7 @@ const std::vector<Row> rows = {
     {41, "ILocalizationManager", "LocalizationManager", "", 1, true},
     {42, "IUpdatableConfigManager", "UpdatableConfigManager", "", 1, true},
     {43, "IDefaultSettings", "DefaultSettings", "", 1, true},
+    {44, "licensing_init::IAgreementsProcessor", "licensing_init::AgreementsProcessor", "", 1, true},
 };
 
 QString lookupTag(const Row& row) {

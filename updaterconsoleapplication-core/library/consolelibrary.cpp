@@ -4,25 +4,10 @@
 #include "consolecomposition.h"
 #include "consoleentry.h"
 
-#include "agreements_processor.h"
-#include "qplimbcontainer.h"
-#include "updateprocessor.h"
-
-namespace {
-
-void registerUpdateProcessor(QPlimbContainer& container) {
-    container.registerType<IUpdateProcessor, UpdateProcessor>(Lifestyle(LifestyleSingleton));
-}
-
-const ConsoleBridgeRegistrations bridgeRegistrations{registerUpdateProcessor,
-                                                     licensing_init::RegisterAgreementsProcessor};
-
-} // namespace
-
 void composeConsoleApplication(QPlimbContainer& container) {
-    composeConsoleApplication(container, bridgeRegistrations);
+    composeConsoleApplication(container, bridgeOwnRegistrations());
 }
 
 extern "C" __attribute__((visibility("default"))) int run(int argc, char** argv) {
-    return runConsoleApplication(argc, argv, bridgeRegistrations);
+    return runConsoleApplication(argc, argv, bridgeOwnRegistrations());
 }

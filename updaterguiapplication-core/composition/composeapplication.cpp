@@ -35,9 +35,12 @@
 #include "updateobjects/updateobjectmanager.h"
 
 // Rows of the edition that are still to come, each in its place of the order: the seven dialogs' views
-// and presenters (after the main presenter), the update processor (after the scheduler) and the
-// agreements processor (last).
+// and presenters (after the main presenter).
 void composeApplication(QPlimbContainer& container) {
+    composeApplication(container, bridgeOwnRegistrations());
+}
+
+void composeApplication(QPlimbContainer& container, const BridgeRegistrations& bridge) {
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container,
                                                                  QString()); // never deletes itself
 
@@ -63,8 +66,10 @@ void composeApplication(QPlimbContainer& container) {
         Tag(QStringLiteral("updaterApplicationPresenter")));
 
     container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));
+    bridge.registerUpdateProcessor(container);
     container.registerType<IConfigurationFileManager, ConfigurationFileManager>(
         Tag(QStringLiteral("configurationFileManager")), Lifestyle(LifestyleTransient));
     registerReportsAndCatalogue(container);
     registerOwnedInstance<IDefaultSettings>(container, std::make_unique<DefaultSettings>(), QString());
+    bridge.registerAgreementsProcessor(container);
 }

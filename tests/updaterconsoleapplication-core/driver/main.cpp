@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const ConsoleBridgeRegistrations bridge{
+    const BridgeRegistrations bridge{
         [](QPlimbContainer& container) {
             container.registerType<IUpdateProcessor, ScriptedUpdateProcessor>(Lifestyle(LifestyleSingleton));
         },

@@ -232,9 +232,13 @@ private:
 namespace {
 
 void composeForTests(QPlimbContainer& container) {
-    composeApplication(container);
+    const BridgeRegistrations bridge{[](QPlimbContainer& into) {
+                                         into.registerType<IUpdateProcessor, TestUpdateProcessor>(
+                                             Lifestyle(LifestyleSingleton));
+                                     },
+                                     [](QPlimbContainer&) {}};
+    composeApplication(container, bridge);
     container.registerType<IUpdaterApplicationPresenter, TestPresenter>();
-    container.registerType<IUpdateProcessor, TestUpdateProcessor>(Lifestyle(LifestyleSingleton));
 }
 
 // The composition root alone: which catalogue classes it chose and what they read.

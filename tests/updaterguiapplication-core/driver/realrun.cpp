@@ -153,11 +153,6 @@ void composeWithProcessor(QPlimbContainer& container) {
     container.registerType<IAboutPresenter, FakeAboutPresenter>();
     container.registerType<IEulaPresenter, AcceptingEulaPresenter>();
     container.registerType<IOrvPresenter, DecliningOrvPresenter>();
-    // The rows of the update processor and the agreements processor, which the edition's composition
-    // root does not make yet.
-    container.registerType<IUpdateProcessor, UpdateProcessor>(Lifestyle(LifestyleSingleton));
-    container.registerInstance<licensing_init::IAgreementsProcessor, licensing_init::AgreementsProcessor>(
-        new licensing_init::AgreementsProcessor(), QString());
 }
 
 void actOutRun() {
