@@ -78,7 +78,6 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   locales="$fuzz_dir/locales"
   mkdir -p "$locales"
   [ -d "$locales/zh_HK.BIG5-HKSCS" ] || localedef -c -f BIG5-HKSCS -i zh_HK "$locales/zh_HK.BIG5-HKSCS" || true
-  export LOCPATH="$locales"
   for target in "$fuzz_dir"/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
@@ -90,7 +89,11 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
     [ -d "$corpus" ] && args+=("$corpus")
     seeds="$fuzz_dir/tvs-seeds/${name#fuzz_tvs_}"
     [[ $name == fuzz_tvs_* && -d "$seeds" ]] && args+=("$seeds")
-    "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "${args[@]}"
+    # Only the text conversions look for that locale; glibc's setlocale keeps a small allocation for a
+    # LOCPATH search, which LeakSanitizer would report in every other target that sets a locale.
+    locpath=()
+    [ "$name" = fuzz_text_conversion ] && locpath=(env LOCPATH="$locales")
+    "${locpath[@]}" "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "${args[@]}"
   done
 fi
 
