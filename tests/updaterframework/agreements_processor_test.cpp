@@ -143,12 +143,17 @@ TEST_F(AgreementsProcessorTest, AFailedRunEmitsNothingAndTracesNoStopLine) {
 
 TEST_F(AgreementsProcessorTest, EachSendIsARunOfItsOwn) {
     RegisterTestTask(TestTask::Mode::report, 0, 200);
-    QSignalSpy sent(&processor, &licensing_init::IAgreementsProcessor::AgreementInfoWasSent);
+    // The two runs emit from two pool threads at about the same time, which a QSignalSpy (a plain list)
+    // does not survive: count with an atomic instead.
+    std::atomic<int> sent{0};
+    QObject::connect(
+        &processor, &licensing_init::IAgreementsProcessor::AgreementInfoWasSent, [&sent] { ++sent; },
+        Qt::DirectConnection);
     processor.SendAgreementInfo(Locator());
     processor.SendAgreementInfo(Locator());
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(task->starts.load(), 2);
-    EXPECT_EQ(sent.count(), 2);
+    EXPECT_EQ(sent.load(), 2);
 }
 
 TEST(StopNotificationTest, AnswersItsInterfaceAndKeepsTheReportedResult) {
