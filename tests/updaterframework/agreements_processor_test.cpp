@@ -147,8 +147,8 @@ TEST_F(AgreementsProcessorTest, EachSendIsARunOfItsOwn) {
     // does not survive: count with an atomic instead.
     std::atomic<int> sent{0};
     QObject::connect(
-        &processor, &licensing_init::IAgreementsProcessor::AgreementInfoWasSent, [&sent] { ++sent; },
-        Qt::DirectConnection);
+        &processor, &licensing_init::IAgreementsProcessor::AgreementInfoWasSent, &processor,
+        [&sent] { ++sent; }, Qt::DirectConnection);
     processor.SendAgreementInfo(Locator());
     processor.SendAgreementInfo(Locator());
     QThreadPool::globalInstance()->waitForDone();
