@@ -13,7 +13,9 @@ class RecordingTracer : public oru::ITracer {
 public:
     std::int32_t AddRef() override { return 1; }
     std::int32_t Release() override { return 1; }
-    oru::ResultCode QueryInterface(oru::iid_t, void**) override { return oru::codes::interface_not_supported; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
 
     oru::ResultCode CreateTraceRecord(std::uint32_t level, char** record, std::uint32_t size) override {
         if (!record)
