@@ -5,6 +5,7 @@
 #include <QDomElement>
 #include <QDomNode>
 #include <QIODevice>
+#include <QXmlStreamReader>
 #include <stdexcept>
 
 namespace {
@@ -12,6 +13,30 @@ namespace {
 // A node that is not an element has an empty tag name, so it never matches.
 QString tagOf(const QDomNode& node) {
     return node.toElement().tagName();
+}
+
+// Reads the whole text with the streaming reader, which keeps no tree, before the DOM is built: text
+// that it does not take as well-formed XML (a NUL character included, which the DOM would pass on into
+// names), or that nests deeper than the limit, never reaches the DOM, whose parser and tree recurse
+// once per level. False with the reader's message and position.
+bool isReadableXml(const QByteArray& text, QString& message, int& line, int& column) {
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > XmlParser::maxDepth) {
+            reader.raiseError(
+                QStringLiteral("The document nests deeper than %1 elements").arg(XmlParser::maxDepth));
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    if (!reader.hasError())
+        return true;
+    message = reader.errorString();
+    line = static_cast<int>(reader.lineNumber());
+    column = static_cast<int>(reader.columnNumber());
+    return false;
 }
 
 // The name of a page or group: the text of its first child element when that is "name".
@@ -31,7 +56,9 @@ bool XmlParser::load(QIODevice* device) {
     m_errorLine = 0;
     m_errorColumn = 0;
     device->seek(0);
-    if (!m_document.setContent(device, true, &m_errorMessage, &m_errorLine, &m_errorColumn))
+    const QByteArray text = device->readAll();
+    if (!isReadableXml(text, m_errorMessage, m_errorLine, m_errorColumn) ||
+        !m_document.setContent(text, true, &m_errorMessage, &m_errorLine, &m_errorColumn))
         throw std::runtime_error("Cannot load configuration file");
     return true;
 }

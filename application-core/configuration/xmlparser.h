@@ -30,7 +30,12 @@ class XmlParser : public IXmlParser {
 public:
     Q_INVOKABLE XmlParser();
 
-    /// Throws ArgumentException "device" for a null device.
+    /// The deepest nesting of elements a catalogue may have (the format uses six levels).
+    static constexpr int maxDepth = 256;
+
+    /// Throws ArgumentException "device" for a null device. The text is first read by a streaming
+    /// reader: what it does not take as well-formed XML (a NUL character included) and documents
+    /// nested deeper than maxDepth fail like malformed XML, before a DOM is built.
     bool load(QIODevice* device) override;
     ConfigurationData parse() override;
 

@@ -5,12 +5,14 @@
 TextTable::TextTable(const QString& path)
     : m_path(path)
     , m_present(canOpen(path))
-    , m_settings(path, QSettings::IniFormat) {
-    m_settings.setIniCodec("UTF-8");
+    , m_file(true) {
+    if (m_present)
+        m_file.load(path);
 }
 
 QString TextTable::value(const QString& key) const {
-    return m_settings.value(key, QString()).toString();
+    QVariant text;
+    return m_file.value(key, text) ? text.toString() : QString();
 }
 
 QString TextTable::fullKey(const QString& key, const QString& context) {

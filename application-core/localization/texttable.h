@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QSettings>
+#include "settings/inifile.h"
+
 #include <QString>
 
-/// One text table: an INI file read through QSettings with the "UTF-8" codec. Whether the file could be
-/// opened for reading is found once, when the table is made; the file is read only, never written.
-/// Keys are ASCII; a file must not begin with a UTF-8 byte-order mark (the INI reader would take it
-/// into the first key).
+/// One text table: an INI file in Qt's INI format with UTF-8 values, read once when the table is made
+/// (IniFile: as QSettings with the "UTF-8" codec reads it, but no value is decoded from Qt's binary
+/// forms). Whether the file could be opened for reading is found then too; the file is read only, never
+/// written. Keys are ASCII; a file must not begin with a UTF-8 byte-order mark (the INI reader takes it
+/// into the first key), and an unquoted value with a comma reads as a list, which is no text.
 class TextTable {
 public:
     explicit TextTable(const QString& path);
@@ -28,5 +30,5 @@ public:
 private:
     QString m_path;
     bool m_present;
-    QSettings m_settings;
+    IniFile m_file;
 };

@@ -2,6 +2,7 @@
 
 #include "settings/bindableobject.h"
 #include "settings/bindableobjecttranslators.h"
+#include "settings/inifile.h"
 #include "settings/objectproperties.h"
 #include "settings/protectedtext.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,22 +32,64 @@ bool holdsText(const QVariant& value) {
     return value.userType() == QMetaType::QString;
 }
 
-// Loads each bindable property of the group: load(value, key) where the file holds its key, else the
-// default group's value of the same name (when there is a default group with it).
+// The stored value of the key, in the property's type unless `type` is UnknownType: false when the
+// file's value cannot be read as a value of the system's or does not convert to that type (an integer
+// also when it is out of range).
+bool storedValue(const IniFile& file, const QString& key, int type, QVariant& value) {
+    if (!file.value(key, value))
+        return false;
+    if (type == QMetaType::UnknownType || value.userType() == type)
+        return true;
+    if (type == QMetaType::Int && value.userType() == QMetaType::QString) {
+        bool ok = false;
+        const int number = value.toString().toInt(&ok);
+        value = number;
+        return ok;
+    }
+    return value.convert(type);
+}
+
+// Loads each bindable property of the group: load(value, stored) where the file holds its key with a
+// value that can be read (converted to the property's type with `convert`), else the default group's
+// value of the same name (when there is a default group with it). A value that cannot be read is
+// traced with its key.
 template <class Load>
-void loadProperties(const QSettings& settings, QObject* group, const QObject* defaultGroup, Load load) {
+void loadProperties(const IniFile& file, const QString& fileName, QObject* group, const QObject* defaultGroup,
+                    bool convert, Load load) {
     for (const QString& name : objectPropertyNames(group)) {
         BindableObject* value = bindableProperty(group, name);
         if (!value)
             continue;
         const QString key = settingsKey(group, name);
-        if (settings.contains(key)) {
-            load(*value, key);
-        } else if (defaultGroup) {
+        QVariant stored;
+        if (file.contains(key)) {
+            if (storedValue(file, key, convert ? value->variant().userType() : QMetaType::UnknownType,
+                            stored)) {
+                load(*value, stored);
+                continue;
+            }
+            qWarning("Settings file %s: the value of %s cannot be read; it is not used", qPrintable(fileName),
+                     qPrintable(key));
+        }
+        if (defaultGroup) {
             if (BindableObject* factory = bindableProperty(defaultGroup, name))
                 value->setValue(factory->variant());
         }
     }
+}
+
+// The file at fileName; false (traced) when it exists but cannot be read: it is then not written either,
+// so nothing of it is lost.
+bool loadFile(IniFile& file, const QString& fileName) {
+    if (file.load(fileName))
+        return true;
+    qWarning("Settings file %s cannot be read", qPrintable(fileName));
+    return false;
+}
+
+void saveFile(const IniFile& file, const QString& fileName) {
+    if (!file.save(fileName))
+        qWarning("Settings file %s cannot be written", qPrintable(fileName));
 }
 
 // The folder of the protected file is the user's alone: created 0700; an existing real folder that the
@@ -86,22 +128,23 @@ ConfigurationFileManager::ConfigurationFileManager() {
 // The main file's mode is left to the umask: it is never widened (it holds no secret, and a
 // world-writable settings file would let anyone change where updates come from).
 void ConfigurationFileManager::saveGroup(QObject* group, QString fileName) {
-    if (!group)
+    IniFile file;
+    if (!group || !loadFile(file, fileName))
         return;
-    QSettings settings(fileName, QSettings::IniFormat);
     for (const QString& name : objectPropertyNames(group)) {
         if (BindableObject* value = bindableProperty(group, name))
-            settings.setValue(settingsKey(group, name), value->variant());
+            file.setValue(settingsKey(group, name), value->variant());
     }
-    settings.sync();
+    saveFile(file, fileName);
 }
 
 void ConfigurationFileManager::loadGroup(QObject* group, QString fileName, const QObject* defaultGroup) {
     if (!group)
         return;
-    QSettings settings(fileName, QSettings::IniFormat);
-    loadProperties(settings, group, defaultGroup,
-                   [&](BindableObject& value, const QString& key) { value.setValue(settings.value(key)); });
+    IniFile file;
+    loadFile(file, fileName);
+    loadProperties(file, fileName, group, defaultGroup, true,
+                   [](BindableObject& value, const QVariant& stored) { value.setValue(stored); });
 }
 
 QString ConfigurationFileManager::settingsFilePath() {
@@ -115,37 +158,37 @@ QString ConfigurationFileManager::settingsFilePath() {
 bool ConfigurationFileManager::saveProtectedGroup(oru::IServiceLocator* locator, QObject* group) {
     if (!group)
         return true;
+    IniFile file;
+    if (!loadFile(file, m_protectedFilePath))
+        return false;
     makePrivateFile(m_protectedFilePath);
     bool allSaved = true;
-    {
-        QSettings settings(m_protectedFilePath, QSettings::IniFormat);
-        for (const QString& name : objectPropertyNames(group)) {
-            BindableObject* value = bindableProperty(group, name);
-            if (!value || !holdsText(value->variant()))
-                continue;
-            const QString key = settingsKey(group, name);
-            const QString text = value->variant().toString();
-            bool ok = false;
-            if (!text.isEmpty()) {
-                // A value that could not be protected never replaces the stored one.
-                const QString protectedText = protectText(locator, text, &ok);
-                if (ok)
-                    settings.setValue(key, protectedText);
-            } else {
-                // Clearing is honoured only while the stored credential can still be read: one that the
-                // services cannot unprotect now (another key, no locator) may be the only copy.
-                const QString stored = settings.value(key).toString();
-                if (!stored.isEmpty())
-                    unprotectText(locator, stored, &ok);
-                else
-                    ok = true;
-                if (ok)
-                    settings.setValue(key, QString());
-            }
-            allSaved = allSaved && ok;
+    for (const QString& name : objectPropertyNames(group)) {
+        BindableObject* value = bindableProperty(group, name);
+        if (!value || !holdsText(value->variant()))
+            continue;
+        const QString key = settingsKey(group, name);
+        const QString text = value->variant().toString();
+        bool ok = false;
+        if (!text.isEmpty()) {
+            // A value that could not be protected never replaces the stored one.
+            const QString protectedText = protectText(locator, text, &ok);
+            if (ok)
+                file.setValue(key, protectedText);
+        } else {
+            // Clearing is honoured only while the stored credential can still be read: one that the
+            // services cannot unprotect now (another key, no locator) may be the only copy.
+            QVariant stored;
+            if (file.value(key, stored) && holdsText(stored) && !stored.toString().isEmpty())
+                unprotectText(locator, stored.toString(), &ok);
+            else
+                ok = true;
+            if (ok)
+                file.setValue(key, QString());
         }
-        settings.sync();
+        allSaved = allSaved && ok;
     }
+    saveFile(file, m_protectedFilePath);
     makePrivateFile(m_protectedFilePath);
     return allSaved;
 }
@@ -155,16 +198,17 @@ bool ConfigurationFileManager::loadProtectedGroup(oru::IServiceLocator* locator,
     if (!group)
         return true;
     bool allLoaded = true;
-    QSettings settings(m_protectedFilePath, QSettings::IniFormat);
-    loadProperties(settings, group, defaultGroup, [&](BindableObject& value, const QString& key) {
-        const QVariant stored = settings.value(key);
-        if (!holdsText(stored))
-            return;
-        bool ok = false;
-        const QString text = unprotectText(locator, stored.toString(), &ok);
-        if (ok)
-            value.setValue(text);
-        allLoaded = allLoaded && ok; // a value that does not unprotect stays as it is
-    });
+    IniFile file;
+    loadFile(file, m_protectedFilePath);
+    loadProperties(file, m_protectedFilePath, group, defaultGroup, false,
+                   [&](BindableObject& value, const QVariant& stored) {
+                       if (!holdsText(stored))
+                           return; // a stored value of another type leaves the property as it is
+                       bool ok = false;
+                       const QString text = unprotectText(locator, stored.toString(), &ok);
+                       if (ok)
+                           value.setValue(text);
+                       allLoaded = allLoaded && ok; // a value that does not unprotect stays as it is
+                   });
     return allLoaded;
 }

@@ -9,7 +9,13 @@ struct IServiceLocator;
 
 /// Stores and loads settings groups in INI files (Qt's INI format, no codec): one section per group,
 /// named by the group's class name, one key per property holding an observable value, named by the
-/// property name (dynamic properties included, "objectName" never). Keys are case-sensitive.
+/// property name (dynamic properties included, "objectName" never). Keys are case-sensitive. The files
+/// are read and written by IniFile, never by QSettings: a save rewrites only the group's own keys and
+/// keeps the rest of the file as it was; a file that exists but cannot be read is not written.
+///
+/// A stored value that cannot be read (one of Qt's binary forms other than the time and date-time the
+/// settings themselves write, a list, a text that does not convert to the property's type, an integer
+/// out of range) is traced with its key (qWarning) and then taken like a missing key.
 ///
 /// The main settings file is written with the process's umask and never made wider. The proxy
 /// credentials go protected into the protected file "updater_s.ini" in the folder ".trp" under the

@@ -3,6 +3,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace tl_service::xml {
 namespace {
 
@@ -22,10 +24,19 @@ int HexValue(char c) {
     return -1;
 }
 
-void ReadAttributes(const QXmlStreamAttributes& attributes, Element& element) {
-    for (const QXmlStreamAttribute& attribute : attributes)
+// False when a value's name would not read back once written (see IsStorableName), or two of the
+// values get the same name once decoded: written again, they would make an element the reader refuses.
+bool ReadAttributes(const QXmlStreamAttributes& attributes, Element& element) {
+    std::vector<std::string> names;
+    for (const QXmlStreamAttribute& attribute : attributes) {
         element.attributes.emplace_back(DecodeName(attribute.qualifiedName().toString()),
                                         attribute.value().toString().toStdString());
+        names.push_back(element.attributes.back().first);
+        if (!IsStorableName(names.back(), true))
+            return false;
+    }
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
 }
 
 void WriteElement(QXmlStreamWriter& writer, const Element& element) {
@@ -38,6 +49,19 @@ void WriteElement(QXmlStreamWriter& writer, const Element& element) {
 }
 
 } // namespace
+
+Element::~Element() {
+    std::vector<std::shared_ptr<Element>> pending = std::move(children);
+    while (!pending.empty()) {
+        std::shared_ptr<Element> next = std::move(pending.back());
+        pending.pop_back();
+        if (next.use_count() == 1) { // the last owner: its children go on the list, not down the stack
+            for (auto& child : next->children)
+                pending.push_back(std::move(child));
+            next->children.clear();
+        }
+    }
+}
 
 QString EncodeName(const std::string& name) {
     static const char digits[] = "0123456789ABCDEF";
@@ -75,6 +99,15 @@ std::string DecodeName(const QString& name) {
     return decoded;
 }
 
+bool IsStorableName(const std::string& name, bool value) {
+    if (name.empty() || name.size() > static_cast<std::size_t>(max_encoded_name_length) ||
+        (value && name == "xmlns"))
+        return false;
+    // Each byte takes at most five characters ("_xHH_"): only long names need the count.
+    return name.size() * 5 <= static_cast<std::size_t>(max_encoded_name_length) ||
+           EncodeName(name).size() <= max_encoded_name_length;
+}
+
 bool IsValidText(const std::string& text) {
     const QString decoded = QString::fromStdString(text);
     if (decoded.toStdString() != text)
@@ -94,9 +127,13 @@ oru::ResultCode Parse(const QByteArray& text, std::shared_ptr<Element>& root) {
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (open.size() >= max_depth)
+                return oru::codes::syntax_error;
             auto element = std::make_shared<Element>();
             element->name = DecodeName(reader.qualifiedName().toString());
-            ReadAttributes(reader.attributes(), *element);
+            element->depth = static_cast<std::uint32_t>(open.size() + 1);
+            if (!IsStorableName(element->name, false) || !ReadAttributes(reader.attributes(), *element))
+                return oru::codes::syntax_error;
             Element* raw = element.get();
             if (open.empty())
                 document = std::move(element);

@@ -60,6 +60,11 @@ oru::ResultCode Document::FlushLocked() {
     if (read_only)
         return oru::codes::access_denied;
     const QByteArray text = Write(*root);
+    // The names and the depth are checked when they are set; reading the text back makes sure that no
+    // file or stream is ever replaced by text that the storage itself could not open again.
+    std::shared_ptr<Element> reread;
+    if (oru::Failed(Parse(text, reread)))
+        return oru::codes::invalid_argument;
     return stream ? WriteStream(*stream, text) : WriteFile(path, text);
 }
 
@@ -92,11 +97,12 @@ public:
         , m_element(std::move(element)) {}
 
     oru::ResultCode CreateNode(const char* name, oru::IStorage** node) override {
-        if (!name || !*name || !node)
+        if (!name || !node || !IsStorableName(name, false) || m_element->depth >= max_depth)
             return oru::codes::invalid_argument;
         return Guarded([&] {
             auto child = std::make_shared<Element>();
             child->name = name;
+            child->depth = m_element->depth + 1;
             m_element->children.push_back(child);
             const oru::ResultCode rc = MakeNode(child, node);
             if (oru::Failed(rc))
@@ -187,7 +193,7 @@ public:
 
     oru::ResultCode SetValue(const char* name, const oru::types::variant_t& value,
                              oru::IValueConverter* converter) override {
-        if (!name || !*name)
+        if (!name || !IsStorableName(name, true))
             return oru::codes::invalid_argument;
         std::string text;
         if (!value.empty()) {

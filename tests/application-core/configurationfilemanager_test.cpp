@@ -26,12 +26,15 @@
 #include "settings/updaterconfigurationmodel.h"
 #include "settings/updatessourcesettings.h"
 
+#include "testfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <vector>
@@ -423,6 +426,141 @@ TEST_F(SettingsFileTest, ProtectedTextRoundTripsAndTellsEmptyFromFailure) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(unprotectText(nullptr, protectedText, &ok), QString());
     EXPECT_FALSE(ok);
+}
+
+// The warnings traced while this lives.
+class TraceCapture {
+public:
+    TraceCapture() {
+        lines().clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; });
+    }
+    ~TraceCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines() {
+        static QStringList traced;
+        return traced;
+    }
+    bool names(const QString& key) const {
+        for (const QString& line : lines())
+            if (line.contains(key))
+                return true;
+        return false;
+    }
+
+private:
+    QtMessageHandler m_previous;
+};
+
+// A string list claiming 1.7 billion entries, and a date-time in a time zone without the zone: QSettings
+// decodes both (the first exhausts memory, the second crashes every later save).
+const QByteArray hugeList = "@Variant(\\0\\0\\0\\xb\\x66\\x66\\x66\\x66)";
+const QByteArray zoneWithoutZone = "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&X\\x17\\x3)";
+
+// Crafted values in the main file: the load and the saves go on; a value that cannot be read takes
+// the factory value as a missing key does (or stays as it is without one), the trace names its key, every
+// other key is read, and nothing of the file is lost by a save.
+TEST_F(SettingsFileTest, CraftedValuesTakeTheFactoryValueAndLoseNothing) {
+    const QByteArray unknown = "[Unknown]\nCrafted=" + zoneWithoutZone + "\nList=" + hugeList + "\n";
+    writeFile(iniPath, "[ReportSettings]\nReportFileName=" + hugeList +
+                           "\nSaveReportsToFile=false\n\n[ShedulerSettings]\nLastUpdate=" + zoneWithoutZone +
+                           "\nPeriodValue=7\nTime=@ByteArray(x)\n\n[ConnectionSettings]\n"
+                           "TimeoutConnection=99999999999\nPortProxyServer=8080\n\n[DownloadingSettings]\n"
+                           "DownloadLocalizations=" +
+                           hugeList + "\n\n" + unknown);
+    UpdaterConfigurationModel model;
+    model.downloadingSettings()->DownloadLocalizations()->setValue(QStringLiteral("kept"));
+    model.shedulerSettings()->Time()->setValue(QTime(1, 2));
+    TraceCapture trace;
+    loadSettingsFile(&manager, &model, iniPath, &defaults, nullptr);
+
+    EXPECT_EQ(model.reportSettings()->ReportFileName()->value(), QStringLiteral("report.txt"));
+    EXPECT_FALSE(model.reportSettings()->SaveReportsToFile()->value());
+    EXPECT_FALSE(model.shedulerSettings()->LastUpdate()->value().isValid());
+    EXPECT_EQ(model.shedulerSettings()->PeriodValue()->value(), 7);
+    EXPECT_FALSE(model.shedulerSettings()->Time()->value().isValid()); // the factory's
+    EXPECT_EQ(model.connectionSettings()->TimeoutConnection()->value(), 60);
+    EXPECT_EQ(model.connectionSettings()->PortProxyServer()->value(), 8080);
+    EXPECT_EQ(model.downloadingSettings()->DownloadLocalizations()->value(), QStringLiteral("kept"));
+    for (const char* key :
+         {"ReportSettings/ReportFileName", "ShedulerSettings/LastUpdate", "ShedulerSettings/Time",
+          "ConnectionSettings/TimeoutConnection", "DownloadingSettings/DownloadLocalizations"})
+        EXPECT_TRUE(trace.names(key)) << key;
+    EXPECT_FALSE(trace.names("PortProxyServer"));
+
+    ASSERT_TRUE(saveSettingsFile(&manager, &model, iniPath, nullptr));
+    const QByteArray saved = readFile(iniPath);
+    EXPECT_TRUE(saved.contains("\n\n" + unknown + "\n")) << saved.toStdString(); // kept as it was
+    UpdaterConfigurationModel again;
+    loadSettingsFile(&manager, &again, iniPath, &defaults, nullptr);
+    EXPECT_TRUE(isObjectEqual(again.shedulerSettings(), model.shedulerSettings()));
+    EXPECT_TRUE(isObjectEqual(again.connectionSettings(), model.connectionSettings()));
+    ASSERT_TRUE(saveSettingsFile(&manager, &again, iniPath, nullptr));
+    EXPECT_EQ(readFile(iniPath), saved);
+}
+
+TEST_F(SettingsFileTest, CraftedCredentialsTakeTheFactoryValue) {
+    {
+        UpdaterConfigurationModel stored;
+        stored.sensitiveConnectionSettings()->UserNameProxyServer()->setValue(QStringLiteral("user"));
+        ASSERT_TRUE(saveSettingsFile(&manager, &stored, iniPath, &locator));
+    }
+    QByteArray text = readFile(protectedPath);
+    text.replace("PasswordProxyServer=", "PasswordProxyServer=" + hugeList + "\nIgnored=");
+    writeFile(protectedPath, text);
+    UpdaterConfigurationModel model;
+    model.sensitiveConnectionSettings()->PasswordProxyServer()->setValue(QStringLiteral("current"));
+    TraceCapture trace;
+    EXPECT_TRUE(loadSettingsFile(&manager, &model, iniPath, &defaults, &locator));
+    EXPECT_EQ(model.sensitiveConnectionSettings()->PasswordProxyServer()->value(), QString());
+    EXPECT_EQ(model.sensitiveConnectionSettings()->UserNameProxyServer()->value(), QStringLiteral("user"));
+    EXPECT_TRUE(trace.names("SensitiveConnectionSettings/PasswordProxyServer"));
+}
+
+// Every file the system writes reads back as the same values, and a save of what was read writes the same
+// bytes again: for a model of factory values and for one where every value was changed, and for a file
+// that QSettings wrote (as the settings files were written before).
+TEST_F(SettingsFileTest, EveryFileTheSystemWritesReadsBackUnchanged) {
+    for (const bool changed : {false, true}) {
+        QFile::remove(iniPath);
+        QFile::remove(protectedPath);
+        UpdaterConfigurationModel saved;
+        addProduct(saved.componentSettings(), QStringLiteral("ProductA"), true);
+        if (changed) {
+            for (QObject* group : mainGroups(saved))
+                for (const QString& name : objectPropertyNames(group))
+                    if (BindableObject* value = bindable(group, name.toLatin1()))
+                        value->setValue(otherValue(value->variant(), name));
+            saved.sensitiveConnectionSettings()->PasswordProxyServer()->setValue(QStringLiteral("pass"));
+        }
+        ASSERT_TRUE(saveSettingsFile(&manager, &saved, iniPath, &locator));
+        const QByteArray mainFile = readFile(iniPath), credentials = readFile(protectedPath);
+
+        UpdaterConfigurationModel loaded;
+        addProduct(loaded.componentSettings(), QStringLiteral("ProductA"), false);
+        ASSERT_TRUE(loadSettingsFile(&manager, &loaded, iniPath, &defaults, &locator));
+        for (std::size_t i = 0; i < mainGroups(saved).size(); ++i)
+            EXPECT_TRUE(isObjectEqual(mainGroups(saved)[i], mainGroups(loaded)[i])) << changed << " " << i;
+        EXPECT_TRUE(isObjectEqual(saved.sensitiveConnectionSettings(), loaded.sensitiveConnectionSettings()));
+        ASSERT_TRUE(saveSettingsFile(&manager, &loaded, iniPath, &locator));
+        EXPECT_EQ(readFile(iniPath), mainFile) << changed;
+        EXPECT_EQ(readFile(protectedPath), credentials) << changed;
+
+        if (!changed)
+            continue;
+        // The same values as QSettings wrote them, group by group.
+        QFile::remove(iniPath);
+        for (QObject* group : mainGroups(saved)) {
+            QSettings qt(iniPath, QSettings::IniFormat);
+            for (const QString& name : objectPropertyNames(group))
+                if (BindableObject* value = bindable(group, name.toLatin1()))
+                    qt.setValue(QString::fromLatin1(group->metaObject()->className()) + '/' + name,
+                                value->variant());
+        }
+        const QByteArray qtFile = readFile(iniPath);
+        ASSERT_TRUE(saveSettingsFile(&manager, &loaded, iniPath, nullptr));
+        EXPECT_EQ(readFile(iniPath), qtFile);
+    }
 }
 
 TEST_F(SettingsFileTest, NullArgumentsAreNamed) {

@@ -32,6 +32,15 @@ TEST(TextTable, ReadsValuesOfTheGeneralSectionAsUtf8) {
         {"keys are case-sensitive", "ok=OK\n", "Ok", ""},
         {"CRLF line ends", "Ok=OK\r\nNo=NO\r\n", "No", "NO"},
         {"missing key", "Ok=OK\n", "Cancel", ""},
+        // Crafted values (a delivered table is outside input): never decoded, each no text at all.
+        {"a string list claiming 1.7 billion entries", "Ok=@Variant(\\0\\0\\0\\xb\\x66\\x66\\x66\\x66)\n",
+         "Ok", ""},
+        {"a date-time in a time zone without the zone",
+         "Ok=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&X\\x17\\x3)\n", "Ok", ""},
+        {"a byte array", "Ok=@ByteArray(OK)\n", "Ok", ""},
+        {"other keys of a crafted table", "Bad=@Variant(\\0\\0\\0\\xb\\x66\\x66\\x66\\x66)\nOk=OK\n", "Ok",
+         "OK"},
+        {"a doubled @ is one", "Ok=@@home\n", "Ok", "@home"},
     };
     for (const ValueCase& c : cases) {
         QTemporaryDir folder;

@@ -52,6 +52,7 @@ protected:
         delivered = write("delivered.xml", "<main><page><name>Delivered</name></page></main>");
         malformed = write("malformed.xml", "<main><page>");
         wrongRoot = write("wrongroot.xml", "<config/>");
+        tooDeep = write("deep.xml", "<main>" + QByteArray("<page>").repeated(25000));
         texts = write("locale_products.ini", "Product=Delivered name\n");
         file = std::make_unique<UpdaterConfigurationFile>(own);
         manager = std::make_unique<UpdatableConfigManager>(file.get(), &localization);
@@ -66,7 +67,7 @@ protected:
         return pages.isEmpty() ? QString() : pages[0].name;
     }
 
-    QString own, delivered, malformed, wrongRoot, texts;
+    QString own, delivered, malformed, wrongRoot, tooDeep, texts;
     RecordingLocalization localization;
     std::unique_ptr<UpdaterConfigurationFile> file;
     std::unique_ptr<UpdatableConfigManager> manager;
@@ -132,7 +133,7 @@ TEST_F(UpdatableConfigManagerTest, ApplyHandsTheTextsToTheLocalizationManager) {
 }
 
 TEST_F(UpdatableConfigManagerTest, ADeliveredCatalogueThatDoesNotValidateLeavesTheOldOne) {
-    const QString cases[] = {malformed, wrongRoot, folder.filePath("missing.xml")};
+    const QString cases[] = {malformed, wrongRoot, tooDeep, folder.filePath("missing.xml")};
     for (const QString& candidate : cases) {
         signalOrder.clear();
         EXPECT_FALSE(manager->apply(candidate, texts)) << candidate.toStdString();

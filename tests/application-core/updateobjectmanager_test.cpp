@@ -1,6 +1,8 @@
 // The update-object manager: the download request built from the chosen products, the standard and
 // requested entries, the App filters and the "SUPD" rule.
 #include "common/argumentexception.h"
+#include "fakereportsmanager.h"
+#include "fakeupdateprocessor.h"
 #include "platform/thread.h"
 #include "reports/ireportsmanager.h"
 #include "settings/updaterconfigurationmodel.h"
@@ -17,25 +19,16 @@
 namespace {
 
 // Keeps the journal texts it is given.
-class RecordingReportsManager : public IReportsManager {
+class RecordingReportsManager : public StubReportsManager {
 public:
-    QString reportFileName() const override { return {}; }
-    QString traceFileName() const override { return {}; }
-    void setJournalEnabled(bool) override {}
-    void setReportFileName(QString) override {}
-    void setTraceFileName(QString) override {}
-    void clearReportFile() override {}
-    void clearJournal() override {}
-    void appendReportFile(QString) override {}
     void appendJournal(QString text) override { journal.append(text); }
 
     QStringList journal;
 };
 
 // Keeps the download request it is started with.
-class RecordingUpdateProcessor : public IUpdateProcessor {
+class RecordingUpdateProcessor : public StubUpdateProcessor {
 public:
-    void stop() override {}
     void startLoading(UpdateObjectMap loadingStructures) override { started.append(loadingStructures); }
 
     QList<UpdateObjectMap> started;

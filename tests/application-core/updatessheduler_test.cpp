@@ -2,6 +2,7 @@
 // processor's signals start, and periods that are out of range.
 #include "common/argumentexception.h"
 #include "fakeclock.h"
+#include "fakeupdateprocessor.h"
 #include "qplimbcontainer.h"
 #include "scheduler/updatessheduler.h"
 #include "settings/updaterconfigurationmodel.h"
@@ -17,19 +18,11 @@
 namespace {
 
 // The update processor as the scheduler sees it: a source of updateFinished() and shedulerChanged().
-class FakeUpdateProcessor : public IUpdateProcessor {
-public:
-    void stop() override {}
-    void startLoading(UpdateObjectMap) override {}
-};
+class FakeUpdateProcessor : public StubUpdateProcessor {};
 
 // A processor whose class declares the two signals again and emits its own, as the bridge's does.
-class RedeclaringUpdateProcessor : public IUpdateProcessor {
+class RedeclaringUpdateProcessor : public StubUpdateProcessor {
     Q_OBJECT
-public:
-    void stop() override {}
-    void startLoading(UpdateObjectMap) override {}
-
 signals:
     void updateFinished();
     void shedulerChanged();

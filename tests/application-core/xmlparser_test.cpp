@@ -107,8 +107,28 @@ QByteArray entityBomb() {
     return xml + "]><main><page><name>&a7;</name></page></main>";
 }
 
+// Elements nested `depth` levels below "main" (a large input is made here, not stored).
+QByteArray nested(int depth, bool closed) {
+    QByteArray xml = "<main>" + QByteArray("<x>").repeated(depth);
+    return closed ? xml + QByteArray("</x>").repeated(depth) + "</main>" : xml;
+}
+
+QByteArray productNamed(const QByteArray& name) {
+    return "<main><page><group><element><name>" + name + "</name></element></group></page></main>";
+}
+
 TEST(XmlParser, RefusesMalformedCatalogues) {
     const FailureCase cases[] = {
+        {"nested deeper than the limit", nested(XmlParser::maxDepth, true), true,
+         "Cannot load configuration file"},
+        {"25,000 nested elements, never closed", nested(25000, false), true,
+         "Cannot load configuration file"},
+        {"a product name with a NUL reference", productNamed("A&#0;B"), true,
+         "Cannot load configuration file"},
+        {"a product name with a NUL byte", productNamed(QByteArray("A\0B", 3)), true,
+         "Cannot load configuration file"},
+        {"a NUL through an entity", "<!DOCTYPE main [<!ENTITY n \"&#0;\">]>" + productNamed("A&n;B"), true,
+         "Cannot load configuration file"},
         {"entity expansion bomb", entityBomb(), true, "Cannot load configuration file"},
         {"empty file", "", true, "Cannot load configuration file"},
         {"not XML", "updater", true, "Cannot load configuration file"},
@@ -136,6 +156,10 @@ TEST(XmlParser, RefusesMalformedCatalogues) {
             EXPECT_FALSE(parser.errorMessage().isEmpty()) << c.name;
         }
     }
+}
+
+TEST(XmlParser, ReadsCataloguesNestedUpToTheLimit) {
+    EXPECT_EQ(dump(parseText(nested(XmlParser::maxDepth - 1, true))), "");
 }
 
 TEST(XmlParser, ParseWithoutALoadedDocumentFails) {

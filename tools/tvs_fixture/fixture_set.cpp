@@ -263,7 +263,7 @@ void WriteSeeds(const std::string& fixtures, const std::string& where) {
         WriteFile(to / "der" / entry.path().filename(), der);
     }
     for (const auto& entry : fs::directory_iterator(from / "blocks")) {
-        if (entry.path().extension() == ".bin" && fs::file_size(entry.path()) < 200 * 1024)
+        if (entry.path().extension() == ".bin" && fs::file_size(entry.path()) < 64 * 1024)
             WriteFile(to / "signature_block" / entry.path().filename(), ReadFile(entry.path()));
     }
 }

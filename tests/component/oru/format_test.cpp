@@ -1,5 +1,7 @@
 #include "util/format.h"
 
+#include "generated_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -105,6 +107,22 @@ TEST(NumberFormatting, ByteTextIsWidenedThroughTheLocale) {
         EXPECT_EQ(n, c.result.size());
     }
     std::setlocale(LC_ALL, "C");
+}
+
+// The second character of a BIG5-HKSCS pair that gives two (88 62 is U+00CA U+0304) is kept, inside
+// the text and at its end.
+TEST(ByteTextFormatting, KeepsBothCharactersOfAPairThatGivesTwo) {
+    oru_test::GeneratedLocale locale("zh_HK", "BIG5-HKSCS");
+    ASSERT_TRUE(locale.ok()) << "localedef could not make " << locale.name();
+    const struct {
+        const char* text;
+        std::u16string result;
+    } cases[] = {{"\x88\x62", u"\u00CA\u0304"}, {"\x88\x62z", u"\u00CA\u0304z"}, {"a\x88", u"a"}};
+    for (const auto& c : cases) {
+        wstring_t out;
+        EXPECT_EQ(oru::format::AppendText(out, Spec(0, ' '), c.text), c.result.size()) << c.text;
+        EXPECT_EQ(U16(out), c.result) << c.text;
+    }
 }
 
 } // namespace

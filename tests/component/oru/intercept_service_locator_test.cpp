@@ -14,16 +14,39 @@ using namespace oru_test;
 constexpr oru::clsid_t widget_a = 0xA1;
 constexpr oru::clsid_t widget_b = 0xB1;
 
+// A storage whose operations are never called here.
 class Storage : public oru::IPersistentStorage {
 public:
     using interfaces = oru::interface_list<oru::IPersistentStorage>;
+    oru::ResultCode CreateNode(const char*, oru::IStorage**) override { return unused; }
+    oru::ResultCode RemoveNode(const char*) override { return unused; }
+    oru::ResultCode OpenNodeByIndex(std::uint32_t, oru::IStorage**) override { return unused; }
+    oru::ResultCode OpenNode(const char*, oru::IStorage**) override { return unused; }
+    oru::ResultCode GetName(char*, std::uint32_t*) override { return unused; }
+    oru::ResultCode CountNodes(std::uint32_t*) override { return unused; }
+    oru::ResultCode GetNodeName(std::uint32_t, char*, std::uint32_t*) override { return unused; }
+    oru::ResultCode CountValues(std::uint32_t*) override { return unused; }
+    oru::ResultCode GetValueName(std::uint32_t, char*, std::uint32_t*) override { return unused; }
+    oru::ResultCode SetValue(const char*, const oru::types::variant_t&, oru::IValueConverter*) override {
+        return unused;
+    }
+    oru::ResultCode GetValueByIndex(std::uint32_t, oru::types::variant_t&, oru::IValueConverter*) override {
+        return unused;
+    }
+    oru::ResultCode GetValue(const char*, oru::types::variant_t&, oru::IValueConverter*) override {
+        return unused;
+    }
+    oru::ResultCode Flush() override { return unused; }
+
+private:
+    static constexpr oru::ResultCode unused = oru::codes::not_implemented;
 };
 
 // The persistent-storage provider of the update bridge, as a test double.
 class FakeProvider : public oru_helpers::ITestPStorageProvider {
 public:
     using interfaces = oru::interface_list<oru_helpers::ITestPStorageProvider>;
-    oru::ResultCode GetStorage(std::uint32_t key, oru::IPersistentStorage** out) override {
+    oru::ResultCode GetPersistentStorage(std::uint32_t key, oru::IPersistentStorage** out) override {
         keys.push_back(key);
         if (fail)
             return oru::codes::not_found;

@@ -144,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"2020-01-02 03:04:05+03", Q, vt::datetime, bad, 0, ""},
         ReadCase{"2020-01-02 03:04:05.", Q, vt::datetime, bad, 0, ""},
         ReadCase{"1601-01-01 00:00:00+00:01", Q, vt::datetime, bad, 0, ""}, // before the first file time
+        // the last day of the calendar: an offset must not carry it past what can be written again
+        ReadCase{"30827-12-31 23:59:59.999999", Q, vt::datetime, 0, vt::datetime,
+                 "30827-12-31 23:59:59.999999"},
+        ReadCase{"30827-12-31 20:00:00-03:59", Q, vt::datetime, 0, vt::datetime,
+                 "30827-12-31 23:59:00.000000"},
+        ReadCase{"30827-12-31 23:00:00-05:00", Q, vt::datetime, bad, 0, ""},
+        ReadCase{"30827-12-31 23:59:59-00:01", Q, vt::datetime, bad, 0, ""},
         ReadCase{"2020-13-02 03:04:05", Q, vt::datetime, calendar, 0, ""},
         ReadCase{"2020-02-30 00:00:00", Q, vt::datetime, calendar, 0, ""},
         ReadCase{"67137-01-01 00:00:00", Q, vt::datetime, calendar, 0, ""}, // would wrap to 1601 in 16 bits

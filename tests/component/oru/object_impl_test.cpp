@@ -1,3 +1,4 @@
+#include "rtl/generic_object2_factory.h"
 #include "rtl/generic_object_factory.h"
 #include "rtl/object_impl.h"
 #include "rtl/objptr.h"
@@ -178,6 +179,57 @@ TEST(ObjectModel, ProcessHeapObjectsAreCounted) {
     auto* object = oru::detail::ObjectImpl<TwoFaces, oru::abi_v2_allocator>::New(nullptr);
     EXPECT_EQ(oru::ObjectModuleAutoLock::Count(), before + 1);
     EXPECT_EQ(object->Release(), 0);
+    EXPECT_EQ(oru::ObjectModuleAutoLock::Count(), before);
+}
+
+// A class whose creator adds the first reference.
+class Uncounted : public IFirst {
+public:
+    using interfaces = oru::interface_list<IFirst>;
+    static constexpr std::int32_t initial_references = 0;
+    int First() override { return 3; }
+};
+
+TEST(ObjectModel, AClassMayStartWithNoReference) {
+    const auto before = oru::ObjectModuleAutoLock::Count();
+    auto* object = oru::Object<Uncounted>::New(nullptr);
+    EXPECT_EQ(oru::ObjectModuleAutoLock::Count(), before + 1);
+    EXPECT_EQ(object->AddRef(), 1);
+    EXPECT_EQ(object->Release(), 0);
+    EXPECT_EQ(oru::ObjectModuleAutoLock::Count(), before);
+}
+
+// A process-heap class made from the locator; it refuses a locator without an allocator.
+class FromLocator : public IFirst {
+public:
+    using interfaces = oru::interface_list<IFirst>;
+    explicit FromLocator(oru::IServiceLocator* locator)
+        : m_allocator(oru::GetInterface<oru::IAllocator>(locator)) {}
+    int First() override { return 5; }
+
+private:
+    oru::objptr_t<oru::IAllocator> m_allocator;
+};
+
+TEST(ObjectModel, GenericObject2FactoryBuildsOnTheProcessHeap) {
+    ServicesLocator locator;
+    const auto before = oru::ObjectModuleAutoLock::Count();
+    auto* factory = oru::Object<oru::GenericObject2Factory<FromLocator>>::New(nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(factory->CreateInstance(&locator, 0, &out), 0);
+    EXPECT_EQ(locator.allocator.allocs, 0); // not on the locator's allocator
+    auto* first = static_cast<IFirst*>(out);
+    EXPECT_EQ(first->First(), 5);
+    EXPECT_EQ(first->Release(), 0);
+    // A refused interface destroys the new object again.
+    EXPECT_EQ(factory->CreateInstance(&locator, ISecond::IID, &out), oru::codes::interface_not_supported);
+    EXPECT_EQ(oru::ObjectModuleAutoLock::Count(), before + 1); // the factory alone
+    // A construction that throws is traced with the factory's context text.
+    locator.has_allocator = false;
+    EXPECT_EQ(factory->CreateInstance(&locator, IFirst::IID, &out), oru::codes::interface_not_supported);
+    ASSERT_EQ(locator.tracer.lines.size(), 1u);
+    EXPECT_EQ(locator.tracer.lines[0].rfind("Object2Factory", 0), 0u) << locator.tracer.lines[0];
+    factory->Release();
     EXPECT_EQ(oru::ObjectModuleAutoLock::Count(), before);
 }
 

@@ -107,9 +107,13 @@ TEST(ParseOSM, ManifestFailuresThrowSystemExceptions) {
         oru::ResultCode code;
         std::int32_t line = 0; // 0: a line of the reader's own check, not compared
     };
+    std::string deep; // a few thousand nested components: refused before it can exhaust the stack
+    for (int i = 0; i < 4000; ++i)
+        deep += "<component>";
     const Case cases[] = {
         {nullptr, "ParseOSM: Can't create XmlStorage", oru::codes::file_not_found, 125},
         {"<osm><component></osm>", "ParseOSM: Can't create XmlStorage", oru::codes::syntax_error, 125},
+        {deep.c_str(), "ParseOSM: Can't create XmlStorage", oru::codes::syntax_error, 125},
         {"<osm><component module=\"../test_module_good\" clsid=\"1\"/></osm>",
          "ParseOSM: module '../test_module_good' is not a name inside the start folder",
          oru::codes::invalid_argument},

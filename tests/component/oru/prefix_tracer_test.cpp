@@ -86,6 +86,20 @@ TEST(PrefixTracer, ASizeWithNoRoomLeftForThePrefixIsRefused) {
     }
 }
 
+// A record begun at size 0 still gets the prefix's bytes from the parent, which blocks exactly the size
+// asked: the commit writes the prefix there, not past the end of the block.
+TEST(PrefixTracer, ARecordOfSizeZeroStillHoldsThePrefix) {
+    RecordingTracer parent;
+    auto tracer = oru::trace::CreatePrefixTracer(&parent, "Xyz", 3);
+    char* record = nullptr;
+    ASSERT_EQ(tracer->CreateTraceRecord(300, &record, 0), 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(parent.requests.back().size, 4u);
+    EXPECT_EQ(tracer->CommitTraceRecord(record, 0), 0);
+    ASSERT_EQ(parent.lines.size(), 1u);
+    EXPECT_EQ(parent.lines[0], "Xyz\t");
+}
+
 TEST(PrefixTracer, AnEmptyPrefixIsTheParentItself) {
     RecordingTracer parent;
     {

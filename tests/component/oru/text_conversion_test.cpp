@@ -2,6 +2,8 @@
 
 #include "util/qt_string.h"
 
+#include "generated_locale.h"
+
 #include "platform/heap.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,47 @@ TEST_F(TextConversion, Utf16ToLocaleMultibyte) {
     EXPECT_EQ(length, 5u);
     EXPECT_STREQ(block, "\xC3\xA9t\xC3\xA9");
     platform::heap_free(block);
+}
+
+// BIG5-HKSCS gives two characters for some byte pairs (88 62 is U+00CA U+0304) and, writing, holds
+// U+00CA back until it knows whether U+0304 follows: every character comes through, at the end of the
+// text as well as inside it.
+TEST(TextConversionBig5Hkscs, SequencesOfTwoCharactersAndHeldCharactersComeThroughWhole) {
+    oru_test::GeneratedLocale locale("zh_HK", "BIG5-HKSCS");
+    ASSERT_TRUE(locale.ok()) << "localedef could not make " << locale.name();
+    struct Case {
+        std::string bytes;
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"\x88\x62", u"\u00CA\u0304"}, // the second character at the end of the text
+        {"\x88\x62"
+         "A",
+         u"\u00CA\u0304A"},      // and inside it
+        {"\x88\x66", u"\u00CA"}, // alone
+        {"\x88\x66"
+         "A\x88\x64",
+         u"\u00CAA\u00CA\u030C"},
+        {std::string("\x88\x62\0", 3), std::u16string(u"\u00CA\u0304\0", 3)},
+    };
+    for (const auto& c : cases) {
+        wstring_t wide(u"unchanged");
+        EXPECT_EQ(oru::MultibyteToWide(c.bytes.data(), c.bytes.size(), wide), 0) << c.bytes;
+        EXPECT_EQ(U16(wide), c.units) << c.bytes;
+        string_t narrow("unchanged");
+        EXPECT_EQ(oru::WideToMultibyte(c.units.data(), c.units.size(), narrow), 0) << c.bytes;
+        EXPECT_EQ(Bytes(narrow), c.bytes);
+        char* block = nullptr;
+        std::uint32_t length = 0;
+        ASSERT_EQ(oru::WideToMultibyte(c.units.data(), c.units.size(), &block, &length), 0) << c.bytes;
+        EXPECT_EQ(std::string(block, length), c.bytes);
+        EXPECT_EQ(block[length], 0);
+        platform::heap_free(block);
+    }
+    // A cut pair still fails whole.
+    wstring_t wide(u"unchanged");
+    EXPECT_EQ(oru::MultibyteToWide("A\x88", 2, wide), oru::codes::invalid_argument);
+    EXPECT_EQ(U16(wide), u"unchanged");
 }
 
 TEST_F(TextConversion, CharactersTheLocaleCannotExpressProduceNothing) {

@@ -1,5 +1,7 @@
 #include "xml_storage.h"
 
+#include "xml_document.h"
+
 #include "rtl/memory_io.h"
 #include "rtl/objptr.h"
 #include "rtl/variant.h"
@@ -201,6 +203,93 @@ TEST(XmlStorage, OpenFailures) {
     }
     EXPECT_EQ(folder.Read("bad.xml"), "<root><unclosed></root>"); // nothing lost
     EXPECT_TRUE(Open(folder.File("empty.xml")));                  // an empty file starts an empty document
+}
+
+// Names and nesting that would not read back are refused when they are set, so a flushed file always
+// opens again with everything in it.
+TEST(XmlStorage, WhatWouldNotReadBackIsRefusedWhenSet) {
+    TempFolder folder;
+    auto root = Open(folder.File("names.xml"));
+    ASSERT_TRUE(root);
+    oru::types::variant_t one;
+    one.set_uint32(1);
+    const std::string escaped_limit(819, '\x01'), escaped_over(820, '\x01'); // five characters each
+    objptr_t<oru::IStorage> node;
+    EXPECT_EQ(root->CreateNode(escaped_over.c_str(), node.put()), oru::codes::invalid_argument);
+    EXPECT_EQ(root->SetValue(escaped_over.c_str(), one, nullptr), oru::codes::invalid_argument);
+    EXPECT_EQ(root->SetValue("xmlns", one, nullptr), oru::codes::invalid_argument);
+    ASSERT_EQ(root->CreateNode(escaped_limit.c_str(), node.put()), 0);
+    ASSERT_EQ(node->SetValue(escaped_limit.c_str(), one, nullptr), 0);
+
+    // Nodes nest down to the reader's limit and no deeper.
+    objptr_t<oru::IStorage> level = node;
+    for (std::uint32_t depth = 2; depth < tl_service::xml::max_depth; ++depth) {
+        objptr_t<oru::IStorage> next;
+        ASSERT_EQ(level->CreateNode("d", next.put()), 0) << depth;
+        level = next;
+    }
+    objptr_t<oru::IStorage> too_deep;
+    EXPECT_EQ(level->CreateNode("d", too_deep.put()), oru::codes::invalid_argument);
+    ASSERT_EQ(root->Flush(), 0);
+
+    auto reopened = Open(folder.File("names.xml"));
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->OpenNode(escaped_limit.c_str(), node.put()), 0);
+    EXPECT_EQ(Number(*node, escaped_limit.c_str()), 1u);
+    std::uint32_t count = 0;
+    ASSERT_EQ(reopened->CountNodes(&count), 0);
+    EXPECT_EQ(count, 1u);
+}
+
+// A crafted file is refused whole with the open failure, and left as it was.
+TEST(XmlStorage, CraftedFilesAreRefused) {
+    TempFolder folder;
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<c>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "</c>";
+    folder.Write("config.osm", deep);
+    folder.Write("alike.xml", "<r a=\"1\" _x61_=\"2\"/>");
+    for (const char* name : {"config.osm", "alike.xml"}) {
+        const std::string text = folder.Read(name);
+        oru::ResultCode rc = 0;
+        EXPECT_FALSE(Open(folder.File(name), 0, &rc)) << name;
+        EXPECT_EQ(rc, oru::codes::syntax_error) << name;
+        EXPECT_EQ(folder.Read(name), text) << name;
+    }
+}
+
+// A document the storage wrote opens again with the same nodes and values, and flushing it again writes
+// the same bytes.
+TEST(XmlStorage, EveryDocumentItWritesReadsBackUnchanged) {
+    TempFolder folder;
+    {
+        auto root = Open(folder.File("doc.xml"));
+        ASSERT_TRUE(root);
+        objptr_t<oru::IStorage> node, child;
+        for (const char* name : {"component", "0x1f", "a b:c", "_x41_", "\xC3\xA4", "same", "same"}) {
+            ASSERT_EQ(root->CreateNode(name, node.put()), 0) << name;
+            SetNumber(*node, name, 7);
+            ASSERT_EQ(node->CreateNode("child", child.put()), 0);
+            oru::types::variant_t text;
+            text.set_wstring(oru::wstring_t(u"tab\tline\nquote\"<&>\u00e4\U0001F511"));
+            ASSERT_EQ(child->SetValue("text", text, nullptr), 0);
+        }
+        ASSERT_EQ(root->Flush(), 0);
+    }
+    const std::string written = folder.Read("doc.xml");
+    auto root = Open(folder.File("doc.xml"));
+    ASSERT_TRUE(root);
+    objptr_t<oru::IStorage> node, child;
+    ASSERT_EQ(root->OpenNode("a b:c", node.put()), 0);
+    EXPECT_EQ(Number(*node, "a b:c"), 7u);
+    ASSERT_EQ(node->OpenNode("child", child.put()), 0);
+    oru::types::variant_t text;
+    ASSERT_EQ(child->GetValue("text", text, nullptr), 0);
+    EXPECT_TRUE(text.as_wstring() == oru::wstring_t(u"tab\tline\nquote\"<&>\u00e4\U0001F511"));
+    ASSERT_EQ(root->Flush(), 0);
+    EXPECT_EQ(folder.Read("doc.xml"), written);
 }
 
 TEST(XmlStorage, ReadOnlyDocumentsRefuseFlush) {

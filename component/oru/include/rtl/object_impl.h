@@ -3,8 +3,10 @@
 // A class T implements its interfaces (it derives from them) and names the interfaces its
 // QueryInterface answers with `using interfaces = oru::interface_list<I1, I2, ...>;`: the table
 // searched from its first entry, id 0 mapping to the first interface. oru::Object<T, Policy> adds the
-// three oru::IObject operations: an atomic reference count that starts at 1, the module-wide
-// live-object count, and destruction by the last Release in the way the policy took the memory.
+// three oru::IObject operations: an atomic reference count that starts at 1 (or at the class's own
+// `static constexpr std::int32_t initial_references`, 0 for a creator that adds the first reference
+// itself), the module-wide live-object count, and destruction by the last Release in the way the
+// policy took the memory.
 //
 //   oru::SimpleObjectFactory   the program's general-purpose heap (new/delete);
 //   oru::abi_v2_allocator      the process heap (platform::heap_alloc/heap_free), see
@@ -65,6 +67,14 @@ public:
 };
 
 namespace detail {
+
+// The count an object starts with: 1, or T::initial_references where the class declares it (0 for the
+// classes whose creator adds the first reference itself).
+template <class T, class = void>
+struct InitialReferences : std::integral_constant<std::int32_t, 1> {};
+template <class T>
+struct InitialReferences<T, std::void_t<decltype(T::initial_references)>>
+    : std::integral_constant<std::int32_t, T::initial_references> {};
 
 // One entry of a class's interface table: an id and how to reach that interface in the object.
 struct InterfaceEntry {
@@ -207,9 +217,9 @@ public:
         return QueryInterfaceOf<T>(this, iid, out);
     }
 
-    // A new object with the count 1, owned by the caller. For the locator policy the locator gives the
-    // memory and is T's first constructor argument; the other policies only pass `args` on. Throws
-    // what the construction throws; nothing is left behind then.
+    // A new object with its initial count (1 unless the class says 0), owned by the caller. For the locator
+    // policy the locator gives the memory and is T's first constructor argument; the other policies only pass
+    // `args` on. Throws what the construction throws; nothing is left behind then.
     template <class... A>
     static Object* New(IServiceLocator* locator, A&&... args) {
         return policy::template New<Object>(locator, std::forward<A>(args)...);
@@ -232,7 +242,7 @@ private:
     ~Object() = default;
     friend policy;
 
-    std::atomic<std::int32_t> m_refs{1};
+    std::atomic<std::int32_t> m_refs{detail::InitialReferences<T>::value};
 };
 
 namespace detail {

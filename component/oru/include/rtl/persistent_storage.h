@@ -1,13 +1,13 @@
 // oru::IPersistentStorage: the persistent storage of one service, handed out by the persistent-storage
-// provider. The service locator's intercepting view only passes it on, so it is declared here as an
-// opaque interface; the storage operations belong to the storage's own definition.
+// provider: a storage node of its own with the thirteen operations of oru::IStorage, in the same order,
+// under an interface id of its own.
 #pragma once
 
-#include "rtl/object.h"
+#include "rtl/storage.h"
 
 namespace oru {
 
-struct IPersistentStorage : IObject {
+struct IPersistentStorage : IStorage {
     static constexpr iid_t IID = iids::persistent_storage;
 
 protected:

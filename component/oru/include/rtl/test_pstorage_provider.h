@@ -11,7 +11,7 @@ struct ITestPStorageProvider : oru::IObject {
     static constexpr oru::iid_t IID = oru::iids::pstorage_provider;
 
     // The persistent storage of the service registered under `key`, with one reference.
-    virtual oru::ResultCode GetStorage(std::uint32_t key, oru::IPersistentStorage** out) = 0;
+    virtual oru::ResultCode GetPersistentStorage(std::uint32_t key, oru::IPersistentStorage** out) = 0;
 
 protected:
     ~ITestPStorageProvider() = default;

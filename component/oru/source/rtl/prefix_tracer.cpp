@@ -16,7 +16,8 @@ ResultCode PrefixTracer::CreateTraceRecord(std::uint32_t level, char** record, s
     if (size > 0xFFFFFFFFu - p)
         return codes::out_of_memory; // no 32-bit size holds the prefix in front as well; nothing changes
     char* inner = *record ? *record - p : nullptr;
-    const ResultCode rc = m_parent->CreateTraceRecord(level, &inner, size == 0 ? 0 : size + p);
+    // Every record holds the prefix in front, also one begun at size 0: the commit writes it there.
+    const ResultCode rc = m_parent->CreateTraceRecord(level, &inner, size + p);
     *record = inner ? inner + p : nullptr;
     return rc;
 }

@@ -62,34 +62,64 @@ ResultCode Resize(Text& text, std::size_t size, std::size_t limit) {
     return codes::no_error;
 }
 
-// Counts the bytes of the units in the current locale's multibyte text.
-ResultCode MultibyteLength(const char16_t* units, std::size_t length, std::size_t& bytes) {
+// Gives `put` the multibyte bytes of every character of the units in the current locale, then the
+// bytes that end the text in the initial shift state (a character the locale still held back, a shift
+// sequence); put returns false to stop. 0x80000046 for a character that does not convert.
+template <class Put>
+ResultCode ForEachMultibyteChunk(const char16_t* units, std::size_t length, Put put) {
     platform::multibyte_state state;
     char buffer[platform::max_multibyte_length];
-    bytes = 0;
+    std::size_t n = 0;
     for (std::size_t i = 0; i < length;) {
-        std::size_t n = 0;
-        if (platform::char_to_multibyte(NextChar(units, length, i), buffer, n, state) != 0)
+        if (platform::char_to_multibyte(NextChar(units, length, i), buffer, n, state) != 0 || !put(buffer, n))
             return codes::invalid_argument;
-        bytes += n;
     }
+    if (platform::multibyte_finish(buffer, n, state) != 0 || !put(buffer, n))
+        return codes::invalid_argument;
     return codes::no_error;
 }
 
-// Writes the multibyte text of the units into `out`, at most `bytes` bytes.
+// Counts the bytes of the units in the current locale's multibyte text.
+ResultCode MultibyteLength(const char16_t* units, std::size_t length, std::size_t& bytes) {
+    bytes = 0;
+    return ForEachMultibyteChunk(units, length, [&](const char*, std::size_t n) {
+        bytes += n;
+        return true;
+    });
+}
+
+// Writes the multibyte text of the units into `out`, exactly `bytes` bytes.
 ResultCode WriteMultibyte(const char16_t* units, std::size_t length, char* out, std::size_t bytes) {
-    platform::multibyte_state state;
-    char buffer[platform::max_multibyte_length];
     std::size_t written = 0;
+    const ResultCode rc = ForEachMultibyteChunk(units, length, [&](const char* chunk, std::size_t n) {
+        if (n > bytes - written)
+            return false;
+        std::memcpy(out + written, chunk, n);
+        written += n;
+        return true;
+    });
+    return Failed(rc) || written == bytes ? rc : codes::invalid_argument;
+}
+
+// Gives `put` every character of the current locale's multibyte text, including the second character
+// of a sequence that gives two (it comes from the state and uses no byte); put returns false to stop.
+// 0x80000046 for an invalid or cut sequence and for a character that UTF-16 cannot hold.
+template <class Put>
+ResultCode ForEachMultibyteChar(const char* text, std::size_t length, Put put) {
+    platform::multibyte_state state;
+    char32_t c = 0;
+    const auto take = [&] { return c <= max_code_point && !IsSurrogate(c) && put(c); };
     for (std::size_t i = 0; i < length;) {
         std::size_t n = 0;
-        if (platform::char_to_multibyte(NextChar(units, length, i), buffer, n, state) != 0 ||
-            n > bytes - written)
+        if (platform::multibyte_to_char(text + i, length - i, c, n, state) != 0 || !take())
             return codes::invalid_argument;
-        std::memcpy(out + written, buffer, n);
-        written += n;
+        i += n;
     }
-    return written == bytes ? codes::no_error : codes::invalid_argument;
+    while (platform::multibyte_pending(state, c)) {
+        if (!take())
+            return codes::invalid_argument;
+    }
+    return codes::no_error;
 }
 
 // Decodes one UTF-8 character at text[i]; advances i. False for a malformed character.
@@ -123,33 +153,24 @@ bool NextUtf8(const char* text, std::size_t length, std::size_t& i, char32_t& c)
 
 ResultCode MultibyteToWide(const char* text, std::size_t length, wstring_t& out) {
     std::size_t units = 0;
-    {
-        platform::multibyte_state state;
-        for (std::size_t i = 0; i < length;) {
-            char32_t c = 0;
-            std::size_t n = 0;
-            if (platform::multibyte_to_char(text + i, length - i, c, n, state) != 0 || c > max_code_point ||
-                IsSurrogate(c))
-                return codes::invalid_argument;
-            units += c > 0xFFFF ? 2 : 1;
-            i += n;
-        }
-    }
+    if (const ResultCode rc = ForEachMultibyteChar(text, length,
+                                                   [&](char32_t c) {
+                                                       units += c > 0xFFFF ? 2 : 1;
+                                                       return true;
+                                                   });
+        Failed(rc))
+        return rc;
     wstring_t result(out.allocator());
     if (const ResultCode rc = Resize(result, units, 0x7FFFFFFE); Failed(rc))
         return rc;
-    platform::multibyte_state state;
     std::size_t written = 0;
-    for (std::size_t i = 0; i < length;) {
-        char32_t c = 0;
-        std::size_t n = 0;
-        if (platform::multibyte_to_char(text + i, length - i, c, n, state) != 0 || c > max_code_point ||
-            IsSurrogate(c) || written + (c > 0xFFFF ? 2 : 1) > units)
-            return codes::invalid_argument;
+    const ResultCode rc = ForEachMultibyteChar(text, length, [&](char32_t c) {
+        if (written + (c > 0xFFFF ? 2 : 1) > units)
+            return false;
         written += PutChar(c, result.data() + written);
-        i += n;
-    }
-    if (written != units)
+        return true;
+    });
+    if (Failed(rc) || written != units)
         return codes::invalid_argument;
     out.swap(result);
     return codes::no_error;

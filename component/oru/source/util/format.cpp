@@ -78,23 +78,35 @@ std::uint32_t AppendText(wstring_t& out, const FormatSpec& spec, const char* tex
         while (length < limit && text[length] != 0)
             ++length;
     }
-    // The bytes are widened one at a time; a character of several bytes completes at its last byte.
+    // The bytes are widened one at a time; a character of several bytes completes at its last byte, and
+    // the second character of a sequence that gives two comes before the next byte is taken.
     wstring_t widened(out.allocator());
-    platform::multibyte_state state;
-    for (std::size_t i = 0; i < length; ++i) {
-        char32_t c = 0;
-        std::size_t used = 0;
-        const std::uint32_t error = platform::multibyte_to_char(text + i, 1, c, used, state);
-        if (error == platform::error_insufficient_buffer)
-            continue;
-        if (error != 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            break;
+    const auto put = [&widened](char32_t c) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
         if (c > 0xFFFF) {
             widened.append(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
             widened.append(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
         } else {
             widened.append(static_cast<char16_t>(c));
         }
+        return true;
+    };
+    platform::multibyte_state state;
+    char32_t c = 0;
+    std::size_t i = 0;
+    while (i < length) {
+        std::size_t used = 0;
+        const std::uint32_t error = platform::multibyte_to_char(text + i, 1, c, used, state);
+        if (error == platform::error_insufficient_buffer) {
+            ++i;
+            continue;
+        }
+        if (error != 0 || !put(c))
+            break;
+        i += used;
+    }
+    while (i == length && platform::multibyte_pending(state, c) && put(c)) {
     }
     FormatSpec padded = spec;
     if (padded.adjustment == 0)

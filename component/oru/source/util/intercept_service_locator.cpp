@@ -41,7 +41,7 @@ oru::ResultCode InterceptServiceLocatorImpl::GetPersistentStorage(void** out) no
     if (!provider)
         return oru::codes::interface_not_supported;
     oru::IPersistentStorage* storage = nullptr;
-    const oru::ResultCode rc = provider->GetStorage(m_key, &storage);
+    const oru::ResultCode rc = provider->GetPersistentStorage(m_key, &storage);
     if (oru::Failed(rc) || !storage)
         return oru::Failed(rc) ? rc : oru::codes::interface_not_supported;
     *out = storage;

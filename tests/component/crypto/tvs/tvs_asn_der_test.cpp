@@ -16,11 +16,20 @@ struct TagRow {
 
 TEST(TvsAsnDer, ReadsTagWordsAndRefusesBadHighTagNumbers) {
     const TagRow rows[] = {
-        {"30", 1, 0x20000010, 1},         {"31", 1, 0x20000011, 1},         {"a0", 1, 0xA0000000, 1},
-        {"a3", 1, 0xA0000003, 1},         {"80", 1, 0x80000000, 1},         {"02", 1, 2, 1},
-        {"1f 1f", 1, 31, 2},              {"1f 1e", 0, 0, 0},               {"1f 80 01", 0, 0, 0},
-        {"1f 81 00", 1, 128, 3},          {"1f 81", 0, 0, 0},               {"bf 81 80 80 80 00", 1, 0xB0000000, 6},
-        {"1f 81 ff ff ff 7f", 1, 0x1FFFFFFF, 6}, {"", 0, 0, 0},
+        {"30", 1, 0x20000010, 1},
+        {"31", 1, 0x20000011, 1},
+        {"a0", 1, 0xA0000000, 1},
+        {"a3", 1, 0xA0000003, 1},
+        {"80", 1, 0x80000000, 1},
+        {"02", 1, 2, 1},
+        {"1f 1f", 1, 31, 2},
+        {"1f 1e", 0, 0, 0},
+        {"1f 80 01", 0, 0, 0},
+        {"1f 81 00", 1, 128, 3},
+        {"1f 81", 0, 0, 0},
+        {"bf 81 80 80 80 00", 1, 0xB0000000, 6},
+        {"1f 81 ff ff ff 7f", 1, 0x1FFFFFFF, 6},
+        {"", 0, 0, 0},
     };
     for (const TagRow& r : rows) {
         const Bytes b = Hex(r.bytes);
@@ -52,9 +61,9 @@ TEST(TvsAsnDer, ReadsMinimalDefiniteLengthsOnly) {
         {Hex("04 02 aa bb"), 1, 2, 4},
         {Hex("04 00"), 1, 2, 2},
         {long_element, 1, 3, 203},
-        {Hex("04 81 7f"), 0, 0, 0},          // long form for a short length
-        {Hex("04 82 00 80"), 0, 0, 0},       // leading zero length octet
-        {Hex("04 80 00 00"), 0, 0, 0},       // indefinite form
+        {Hex("04 81 7f"), 0, 0, 0},             // long form for a short length
+        {Hex("04 82 00 80"), 0, 0, 0},          // leading zero length octet
+        {Hex("04 80 00 00"), 0, 0, 0},          // indefinite form
         {Hex("04 85 00 00 00 00 01"), 0, 0, 0}, // more than four length octets
         {Hex("04 84 01 00 00 00 aa"), 0, 0, 0}, // longer than the input
         {Hex("04 03 aa bb"), 0, 0, 0},

@@ -26,8 +26,12 @@ bool ReadGeneralized(const std::string& text, bool fractions, std::uint64_t* tic
 }
 
 std::uint64_t Ticks(int y, int mo, int d, int h, int mi, int s, std::uint32_t fraction = 0) {
-    const TvsTimeFields f{static_cast<std::uint16_t>(y), static_cast<std::uint8_t>(mo), static_cast<std::uint8_t>(d),
-                          static_cast<std::uint8_t>(h),  static_cast<std::uint8_t>(mi), static_cast<std::uint8_t>(s),
+    const TvsTimeFields f{static_cast<std::uint16_t>(y),
+                          static_cast<std::uint8_t>(mo),
+                          static_cast<std::uint8_t>(d),
+                          static_cast<std::uint8_t>(h),
+                          static_cast<std::uint8_t>(mi),
+                          static_cast<std::uint8_t>(s),
                           fraction};
     EXPECT_TRUE(AsndTimeFieldsValid(&f));
     return AsndTimeFieldsToTicks(&f);
@@ -48,17 +52,20 @@ TEST(TvsAsnTime, ValidatesCalendarFields) {
         std::uint32_t fraction;
         int ok;
     } rows[] = {
-        {2024, 2, 29, 0, 0, 0, 0, 1},  {2000, 2, 29, 0, 0, 0, 0, 1},  {2023, 2, 29, 0, 0, 0, 0, 0},
-        {2100, 2, 29, 0, 0, 0, 0, 0},  {2023, 4, 31, 0, 0, 0, 0, 0},  {2023, 4, 30, 0, 0, 0, 0, 1},
-        {2023, 1, 31, 0, 0, 0, 0, 1},  {1600, 12, 31, 0, 0, 0, 0, 0}, {1601, 1, 1, 0, 0, 0, 0, 1},
-        {2023, 0, 1, 0, 0, 0, 0, 0},   {2023, 13, 1, 0, 0, 0, 0, 0},  {2023, 1, 0, 0, 0, 0, 0, 0},
-        {2023, 1, 1, 24, 0, 0, 0, 0},  {2023, 1, 1, 0, 60, 0, 0, 0},  {2023, 1, 1, 0, 0, 61, 0, 0},
+        {2024, 2, 29, 0, 0, 0, 0, 1},      {2000, 2, 29, 0, 0, 0, 0, 1},       {2023, 2, 29, 0, 0, 0, 0, 0},
+        {2100, 2, 29, 0, 0, 0, 0, 0},      {2023, 4, 31, 0, 0, 0, 0, 0},       {2023, 4, 30, 0, 0, 0, 0, 1},
+        {2023, 1, 31, 0, 0, 0, 0, 1},      {1600, 12, 31, 0, 0, 0, 0, 0},      {1601, 1, 1, 0, 0, 0, 0, 1},
+        {2023, 0, 1, 0, 0, 0, 0, 0},       {2023, 13, 1, 0, 0, 0, 0, 0},       {2023, 1, 0, 0, 0, 0, 0, 0},
+        {2023, 1, 1, 24, 0, 0, 0, 0},      {2023, 1, 1, 0, 60, 0, 0, 0},       {2023, 1, 1, 0, 0, 61, 0, 0},
         {2023, 1, 1, 0, 0, 0, 9999999, 1}, {2023, 1, 1, 0, 0, 0, 10000000, 0},
     };
     for (const auto& r : rows) {
-        const TvsTimeFields f{static_cast<std::uint16_t>(r.y), static_cast<std::uint8_t>(r.mo),
-                              static_cast<std::uint8_t>(r.d),  static_cast<std::uint8_t>(r.h),
-                              static_cast<std::uint8_t>(r.mi), static_cast<std::uint8_t>(r.s),
+        const TvsTimeFields f{static_cast<std::uint16_t>(r.y),
+                              static_cast<std::uint8_t>(r.mo),
+                              static_cast<std::uint8_t>(r.d),
+                              static_cast<std::uint8_t>(r.h),
+                              static_cast<std::uint8_t>(r.mi),
+                              static_cast<std::uint8_t>(r.s),
                               r.fraction};
         EXPECT_EQ(AsndTimeFieldsValid(&f), r.ok) << r.y << "-" << r.mo << "-" << r.d;
     }
@@ -89,18 +96,12 @@ TEST(TvsAsnTime, GeneralizedTimeFractions) {
         bool ok;
         std::uint32_t fraction;
     } rows[] = {
-        {"20210601120000Z", false, true, 0},
-        {"20210601120000Z", true, true, 0},
-        {"20210601120000.5Z", true, true, 5000000},
-        {"20210601120000.123456789Z", true, true, 1234567},
-        {"20210601120000.0000001Z", true, true, 1},
-        {"20210601120000.50Z", true, false, 0},
-        {"20210601120000.Z", true, false, 0},
-        {"20210601120000.5Z", false, false, 0},
-        {"20210601120000,5Z", true, false, 0},
-        {"20210601120000.5aZ", true, false, 0},
-        {"202106011200Z", true, false, 0},
-        {"20210601120000+0100", true, false, 0},
+        {"20210601120000Z", false, true, 0},        {"20210601120000Z", true, true, 0},
+        {"20210601120000.5Z", true, true, 5000000}, {"20210601120000.123456789Z", true, true, 1234567},
+        {"20210601120000.0000001Z", true, true, 1}, {"20210601120000.50Z", true, false, 0},
+        {"20210601120000.Z", true, false, 0},       {"20210601120000.5Z", false, false, 0},
+        {"20210601120000,5Z", true, false, 0},      {"20210601120000.5aZ", true, false, 0},
+        {"202106011200Z", true, false, 0},          {"20210601120000+0100", true, false, 0},
     };
     for (const auto& r : rows) {
         std::uint64_t t = 0;

@@ -10,9 +10,17 @@ TEST(TvsBase64, DecodesTheLeadingRunOfTheAlphabet) {
         std::uint32_t size;
         const char* bytes;
     } rows[] = {
-        {"TWFu", 4, "Man"},       {"TWE=", 4, "Ma"},        {"TQ==", 4, "M"},   {"TWFuTWE", 7, "ManMa"},
-        {"TWFu TWFu", 4, "Man"},  {"TWFu\nTWFu", 4, "Man"}, {"T", 4, ""},       {"", 1, ""},
-        {"TW", 4, "M"},           {"TWF", 4, "Ma"},         {"+/+/", 4, "\xfb\xff\xbf"},
+        {"TWFu", 4, "Man"},
+        {"TWE=", 4, "Ma"},
+        {"TQ==", 4, "M"},
+        {"TWFuTWE", 7, "ManMa"},
+        {"TWFu TWFu", 4, "Man"},
+        {"TWFu\nTWFu", 4, "Man"},
+        {"T", 4, ""},
+        {"", 1, ""},
+        {"TW", 4, "M"},
+        {"TWF", 4, "Ma"},
+        {"+/+/", 4, "\xfb\xff\xbf"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(Base64DecodedSize(r.text), r.size) << r.text;

@@ -22,7 +22,8 @@ struct Parsed {
     Bytes der;
     TvsCertificateRecord record;
     int status;
-    explicit Parsed(Bytes bytes) : der(std::move(bytes)) {
+    explicit Parsed(Bytes bytes)
+        : der(std::move(bytes)) {
         AsndCertificateRecordInit(&record);
         status = Parse(der, &record);
     }
@@ -162,11 +163,14 @@ TEST(TvsCertificate, ByteLevelDefects) {
               tvsParseMalformed);
     // keyUsage: the 3 unused low bits of the last octet must be zero. 0x88 (digitalSignature and
     // dataEncipherment) is the DER form of those two bits with 3 unused and parses.
-    EXPECT_EQ(Parsed(Patched(plain, {0x03, 0x02, 0x07, 0x80}, {0x03, 0x02, 0x03, 0x8C})).status, tvsParseMalformed);
-    EXPECT_EQ(Parsed(Patched(plain, {0x03, 0x02, 0x07, 0x80}, {0x03, 0x02, 0x03, 0x89})).status, tvsParseMalformed);
+    EXPECT_EQ(Parsed(Patched(plain, {0x03, 0x02, 0x07, 0x80}, {0x03, 0x02, 0x03, 0x8C})).status,
+              tvsParseMalformed);
+    EXPECT_EQ(Parsed(Patched(plain, {0x03, 0x02, 0x07, 0x80}, {0x03, 0x02, 0x03, 0x89})).status,
+              tvsParseMalformed);
     EXPECT_EQ(Parsed(Patched(plain, {0x03, 0x02, 0x07, 0x80}, {0x03, 0x02, 0x03, 0x88})).status, 0);
     EXPECT_EQ(Parsed(Patched(plain, {0x03, 0x02, 0x07, 0x80}, {0x03, 0x02, 0x03, 0x80})).status, 0);
-    EXPECT_EQ(Parsed(Patched(plain, {0x03, 0x02, 0x07, 0x80}, {0x03, 0x02, 0x08, 0x00})).status, tvsParseMalformed);
+    EXPECT_EQ(Parsed(Patched(plain, {0x03, 0x02, 0x07, 0x80}, {0x03, 0x02, 0x08, 0x00})).status,
+              tvsParseMalformed);
 }
 
 // A certificate of the given TBS pieces (not signed: the parser does not look at signatures).
@@ -201,19 +205,20 @@ TEST(TvsCertificate, ExtensionRules) {
         {"critical octet 0x01", Ext("1.2.3.4", {5}, Tlv(tag_boolean, {0x01})), tvsParseMalformed},
         {"critical of two octets", Ext("1.2.3.4", {5}, Tlv(tag_boolean, {0xFF, 0xFF})), tvsParseMalformed},
         {"subject key identifier not an OCTET STRING", Ext("2.5.29.14", Integer(1)), tvsParseMalformed},
-        {"basic constraints FALSE and path length", Ext("2.5.29.19", Sequence({Boolean(false), Integer(3)})), 0},
+        {"basic constraints FALSE and path length", Ext("2.5.29.19", Sequence({Boolean(false), Integer(3)})),
+         0},
         {"basic constraints bad path length", Ext("2.5.29.19", Sequence({Tlv(tag_integer, {0x80})})),
          tvsParseMalformed},
-        {"basic constraints trailing element", Ext("2.5.29.19", Sequence({Boolean(true), Integer(3), Null()})),
-         tvsParseMalformed},
+        {"basic constraints trailing element",
+         Ext("2.5.29.19", Sequence({Boolean(true), Integer(3), Null()})), tvsParseMalformed},
         {"authority key identifier all parts",
          Ext("2.5.29.35", Sequence({Tlv(0x80, {1}), Explicit(1, Sequence({})), Tlv(0x82, {9})})), 0},
         {"authority key identifier out of order",
          Ext("2.5.29.35", Sequence({Tlv(0x82, {9}), Tlv(0x80, {1})})), tvsParseMalformed},
         {"authority cert issuer not one SEQUENCE",
          Ext("2.5.29.35", Sequence({Explicit(1, Concat({Sequence({}), Sequence({})}))})), tvsParseMalformed},
-        {"extended key usage twice named", Ext("2.5.29.37", Sequence({Oid("1.3.6.1.5.5.7.3.3"), Oid("1.3.6.1.5.5.7.3.3")})),
-         tvsParseMalformed},
+        {"extended key usage twice named",
+         Ext("2.5.29.37", Sequence({Oid("1.3.6.1.5.5.7.3.3"), Oid("1.3.6.1.5.5.7.3.3")})), tvsParseMalformed},
         {"extended key usage not an identifier", Ext("2.5.29.37", Sequence({Integer(1)})), tvsParseMalformed},
         {"purposes not identifiers", Ext(Maker("2.1"), Sequence({Integer(1)})), tvsParseMalformed},
         {"crl distribution points kept raw", Ext("2.5.29.31", {0xDE, 0xAD}), 0},
@@ -259,7 +264,8 @@ TEST(TvsCertificate, GostKeyParameterRules) {
         {"tc26 256 A without digest", key(k256, Sequence({Oid("1.2.643.7.1.2.1.1.1")})), 0},
         {"tc26 256 A with Streebog 512", key(k256, Sequence({Oid("1.2.643.7.1.2.1.1.1"), Oid(d512)})),
          tvsParseUnacceptable},
-        {"256-bit key on a 512-bit curve", key(k256, Sequence({Oid("1.2.643.7.1.2.1.2.1")})), tvsParseUnacceptable},
+        {"256-bit key on a 512-bit curve", key(k256, Sequence({Oid("1.2.643.7.1.2.1.2.1")})),
+         tvsParseUnacceptable},
         {"512-bit key on tc26 512 B", key(k512, Sequence({Oid("1.2.643.7.1.2.1.2.2")})), 0},
         {"512-bit key with Streebog 512", key(k512, Sequence({Oid("1.2.643.7.1.2.1.2.3"), Oid(d512)})), 0},
         {"512-bit key with Streebog 256", key(k512, Sequence({Oid("1.2.643.7.1.2.1.2.3"), Oid(d256)})),

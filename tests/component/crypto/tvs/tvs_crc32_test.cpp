@@ -1,17 +1,13 @@
 #include "tvs/tvs_crc32.h"
 
+#include "block_writer.h"
 #include "tvs_test_support.h"
 
 namespace {
 
+// The fixture generator's bit-by-bit CRC, independent of the core's tables.
 std::uint32_t BitwiseCrc(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
+    return tvs_fixture::Crc32(p, n);
 }
 
 TEST(TvsCrc32, IsTheStandardCrc) {
@@ -36,7 +32,8 @@ TEST(TvsCrc32, TheCrcOfAStretchFollowsFromTheRegisterAtItsEnds) {
         for (const auto& r : rows) {
             const std::uint32_t at_start = TvsCrc32Update(seed, data.data(), r.start);
             const std::uint32_t at_end = TvsCrc32Update(at_start, data.data() + r.start, r.length);
-            EXPECT_EQ(TvsCrc32OfStretch(at_start, at_end, r.length), BitwiseCrc(data.data() + r.start, r.length))
+            EXPECT_EQ(TvsCrc32OfStretch(at_start, at_end, r.length),
+                      BitwiseCrc(data.data() + r.start, r.length))
                 << r.start << "+" << r.length;
         }
     }

@@ -1,5 +1,6 @@
 #include "tvs/tvs_oid.h"
 
+#include "der_writer.h"
 #include "tvs/tvs_maker_arc.h"
 #include "tvs_test_support.h"
 
@@ -9,27 +10,9 @@ namespace {
 
 using tvs_test::Bytes;
 
-// The content octets of a dotted identifier, written independently of the core's tables.
+// The content octets of a dotted identifier, from the fixture generator's own DER writer.
 Bytes Octets(const std::string& dotted) {
-    std::vector<std::uint64_t> arcs;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t dot = dotted.find('.', at);
-        arcs.push_back(std::stoull(dotted.substr(at, dot - at)));
-        if (dot == std::string::npos)
-            break;
-        at = dot + 1;
-    }
-    std::vector<std::uint64_t> numbers{arcs[0] * 40 + arcs[1]};
-    numbers.insert(numbers.end(), arcs.begin() + 2, arcs.end());
-    Bytes out;
-    for (std::uint64_t n : numbers) {
-        Bytes d{static_cast<std::uint8_t>(n & 0x7F)};
-        for (n >>= 7; n; n >>= 7)
-            d.insert(d.begin(), static_cast<std::uint8_t>(0x80 | (n & 0x7F)));
-        out.insert(out.end(), d.begin(), d.end());
-    }
-    return out;
+    return tvs_fixture::OidContent(dotted);
 }
 
 std::string Maker(const std::string& suffix) {
@@ -106,10 +89,14 @@ TEST(TvsOid, CurvesGiveTheirGostIdAndDefaultDigest) {
         std::uint32_t id;
         const TvsSlice* digest;
     } rows[] = {
-        {"1.2.643.2.2.35.1", 1, &TvsOidGost3411_2012_256},    {"1.2.643.2.2.35.2", 2, &TvsOidGost3411_2012_256},
-        {"1.2.643.2.2.35.3", 3, &TvsOidGost3411_2012_256},    {"1.2.643.7.1.2.1.1.1", 4, &TvsOidGost3411_2012_256},
-        {"1.2.643.7.1.2.1.2.1", 5, &TvsOidGost3411_2012_512}, {"1.2.643.7.1.2.1.2.2", 6, &TvsOidGost3411_2012_512},
-        {"1.2.643.7.1.2.1.2.3", 7, &TvsOidGost3411_2012_512}, {"1.2.643.2.2.36.0", 0, nullptr},
+        {"1.2.643.2.2.35.1", 1, &TvsOidGost3411_2012_256},
+        {"1.2.643.2.2.35.2", 2, &TvsOidGost3411_2012_256},
+        {"1.2.643.2.2.35.3", 3, &TvsOidGost3411_2012_256},
+        {"1.2.643.7.1.2.1.1.1", 4, &TvsOidGost3411_2012_256},
+        {"1.2.643.7.1.2.1.2.1", 5, &TvsOidGost3411_2012_512},
+        {"1.2.643.7.1.2.1.2.2", 6, &TvsOidGost3411_2012_512},
+        {"1.2.643.7.1.2.1.2.3", 7, &TvsOidGost3411_2012_512},
+        {"1.2.643.2.2.36.0", 0, nullptr},
         {"1.2.643.7.1.2.1.1.2", 0, nullptr},
     };
     for (const auto& r : rows) {

@@ -26,15 +26,27 @@ TEST(TvsResultCodes, FrameworkFailuresMapBackAndUnlistedOnesAreUnknown) {
         std::uint32_t code;
         TvsResult result;
     } rows[] = {
-        {0x8000006b, -1},  {0x8000006a, -2},  {0x80000046, -3},  {0x80000043, -5}, {0x80000041, -7},
-        {0x80010105, -10}, {0x8000004c, -11}, {0x8000005a, -13}, {0x8000005c, -14}, {0x80000106, -17},
-        {0x8000004b, -8},  {0x80000001, -8},  {0, 0},            {1, 0},
+        {0x8000006b, -1},
+        {0x8000006a, -2},
+        {0x80000046, -3},
+        {0x80000043, -5},
+        {0x80000041, -7},
+        {0x80010105, -10},
+        {0x8000004c, -11},
+        {0x8000005a, -13},
+        {0x8000005c, -14},
+        {0x80000106, -17},
+        {0x8000004b, -8},
+        {0x80000001, -8},
+        {0, 0},
+        {1, 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(OruToTvsResult(oru::MakeResultCode(row.code)), row.result) << std::hex << row.code;
 }
 
-std::string Printed(TvsResult result, std::uint32_t flags = oru::trace::flag_decimal | oru::trace::flag_skip_white_space,
+std::string Printed(TvsResult result,
+                    std::uint32_t flags = oru::trace::flag_decimal | oru::trace::flag_skip_white_space,
                     std::int32_t width = 0, char fill = ' ') {
     tvs_test::RecordingTracer tracer;
     oru::trace::TraceRecord record;
@@ -60,7 +72,8 @@ TEST(TvsResultCodes, PrintsNamesAndUnknownValuesInTheLineBase) {
     EXPECT_EQ(Printed(-20), "tvsErrRdbAlreadyExists");
     EXPECT_EQ(Printed(-21), "Unknown TVS error code: -21 (0xffffffeb)");
     EXPECT_EQ(Printed(3), "Unknown TVS error code: 3 (0x00000003)");
-    EXPECT_EQ(Printed(-21, oru::trace::flag_hexadecimal, 12, '*'), "Unknown TVS error code: ffffffeb (0xffffffeb)");
+    EXPECT_EQ(Printed(-21, oru::trace::flag_hexadecimal, 12, '*'),
+              "Unknown TVS error code: ffffffeb (0xffffffeb)");
     EXPECT_EQ(Printed(-21, oru::trace::flag_octal), "Unknown TVS error code: 37777777753 (0xffffffeb)");
 }
 

@@ -68,7 +68,8 @@ TEST(TvsTraceLine, ExtractsQualifiedNamesFromCompilerSignatures) {
          "crypto::tvs::common_objects::CoreLibraryObjectBase::CoreLibraryObjectBase"},
         {"void* crypto::tvs::common_objects::{anonymous}::CreateCoreHasher(oru::ITracer*, uint32_t)",
          "crypto::tvs::common_objects::{anonymous}::CreateCoreHasher"},
-        {"void* crypto::tvs::common_objects::(anonymous namespace)::CreateCoreHasher(oru::ITracer*, uint32_t)",
+        {"void* crypto::tvs::common_objects::(anonymous namespace)::CreateCoreHasher(oru::ITracer*, "
+         "uint32_t)",
          "crypto::tvs::common_objects::(anonymous namespace)::CreateCoreHasher"},
         {"std::pair<int, int> ns::f(std::function<void(int)>) const", "ns::f"},
         {"void ns::g(T) [with T = int]", "ns::g"},

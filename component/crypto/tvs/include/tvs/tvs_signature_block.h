@@ -21,9 +21,8 @@
 
 #include <cstdint>
 
-constexpr std::uint32_t tvsSignatureBlockOverhead = 22;      // marker, header and "%%"
-constexpr std::uint32_t tvsSignatureScanChunk = 1048576;     // bytes asked of the read callback at once
-constexpr std::uint32_t tvsSignatureBlockLargest = 22369642; // base64 text of a 2^24 - 1 byte payload, + 22
+constexpr std::uint32_t tvsSignatureBlockOverhead = 22;  // marker, header and "%%"
+constexpr std::uint32_t tvsSignatureScanChunk = 1048576; // bytes asked of the read callback at once
 
 // 0 a valid block of `*block_length` bytes starts at `bytes`; 2 the header is valid but more bytes are
 // needed (`*block_length` tells how many the block has in all); -3 fewer than 22 bytes or missing

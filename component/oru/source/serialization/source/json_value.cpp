@@ -235,6 +235,11 @@ ResultCode ParseDateTime(std::string_view text, std::uint64_t& out) {
              static_cast<__int128>(platform::file_time_ticks_per_second);
     if (ticks < 0 || ticks > static_cast<__int128>(std::numeric_limits<std::uint64_t>::max()))
         return codes::unexpected;
+    // An offset may carry the last calendar day (year 30827) past what the calendar can write back;
+    // reading accepts only the times that writing can give again.
+    platform::system_time writable;
+    if (platform::file_time_to_system_time(static_cast<std::uint64_t>(ticks), writable) != 0)
+        return codes::unexpected;
     out = static_cast<std::uint64_t>(ticks);
     return codes::no_error;
 }

@@ -1,0 +1,13 @@
+// Leak checking of the GUI test programs: Qt 5.15's offscreen platform never frees its screen and cursor
+// (a cycle of objects made when the application starts), which LeakSanitizer reports as indirect leaks
+// when the program ends. Their allocations start in these Qt frames only; a leak of our own keeps its
+// direct report, since its block is allocated from our code. Unused without the sanitizer.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QPlatformCursor::QPlatformCursor\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           "leak:QObject::QObject\n";
+}

@@ -1,0 +1,63 @@
+#include "composition/composeapplication.h"
+
+#include "composition/corecomposition.h"
+#include "view/guibinding.h"
+
+#include "configuration/iupdaterconfigurationloader.h"
+#include "configuration/ixmlparser.h"
+#include "configuration/updaterconfigurationloader.h"
+#include "configuration/xmlparser.h"
+#include "qplimbcontainer.h"
+#include "scheduler/iupdatessheduler.h"
+#include "scheduler/updatessheduler.h"
+#include "settings/additionalsettings.h"
+#include "settings/agreementsettings.h"
+#include "settings/componentsettings.h"
+#include "settings/configurationfilemanager.h"
+#include "settings/connectionsettings.h"
+#include "settings/defaultsettings.h"
+#include "settings/directoriessettings.h"
+#include "settings/downloadingsettings.h"
+#include "settings/iconfigurationfilemanager.h"
+#include "settings/idefaultsettings.h"
+#include "settings/iupdaterconfigurationmodel.h"
+#include "settings/reportsettings.h"
+#include "settings/sensitiveconnectionsettings.h"
+#include "settings/shedulersettings.h"
+#include "settings/updaterconfigurationmodel.h"
+#include "settings/updatessourcesettings.h"
+#include "updateobjects/iupdateobjectmanager.h"
+#include "updateobjects/updateobjectmanager.h"
+
+// Rows of the edition that are still to come, each in its place of the order: the tray icon view
+// (after the update-object manager), the main window, the main presenter and the seven dialogs' views
+// and presenters (after GuiBinding), the update processor (after the scheduler) and the agreements
+// processor (last).
+void composeApplication(QPlimbContainer& container) {
+    container.registerInstance<QPlimbContainer, QPlimbContainer>(&container,
+                                                                 QString()); // never deletes itself
+
+    container.registerType<AdditionalSettings>();
+    container.registerType<ComponentSettings>();
+    container.registerType<DirectoriesSettings>();
+    container.registerType<ConnectionSettings>();
+    container.registerType<SensitiveConnectionSettings>();
+    container.registerType<ShedulerSettings>();
+    container.registerType<UpdatesSourceSettings>();
+    container.registerType<ReportSettings>();
+    container.registerType<DownloadingSettings>();
+    container.registerType<AgreementSettings>();
+    container.registerType<IUpdaterConfigurationModel, UpdaterConfigurationModel>(
+        Lifestyle(LifestyleSingleton));
+    container.registerType<IXmlParser, XmlParser>();
+    container.registerType<IUpdaterConfigurationLoader, UpdaterConfigurationLoader>();
+    container.registerType<IUpdateObjectManager, UpdateObjectManager>();
+
+    container.registerType<GuiBinding>(Tag(QStringLiteral("guiBinding")));
+
+    container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));
+    container.registerType<IConfigurationFileManager, ConfigurationFileManager>(
+        Tag(QStringLiteral("configurationFileManager")), Lifestyle(LifestyleTransient));
+    registerReportsAndCatalogue(container);
+    registerOwnedInstance<IDefaultSettings>(container, std::make_unique<DefaultSettings>(), QString());
+}
