@@ -51,8 +51,9 @@ class Writer {
 public:
     explicit Writer(const fs::path& folder)
         : m_folder(folder) {
-        for (const char* sub : {"pki", "cms", "catalogs", "revocation"})
+        for (const char* sub : {"pki", "cms", "catalogs", "revocation", "verdict-keys"})
             fs::create_directories(m_folder / sub);
+        fs::permissions(m_folder / "verdict-keys", fs::perms::owner_all, fs::perm_options::replace);
         for (const GostKey& k : GostKeySets())
             m_templates[k.name] = k;
     }
@@ -74,7 +75,7 @@ private:
             return &it->second;
         GostKey key = m_templates.at(set);
         key.name = "v-" + name;
-        MakeKey(key, (m_folder / "keys").string());
+        MakeKey(key, (m_folder / "verdict-keys").string());
         return &m_keys.emplace(name, key).first->second;
     }
 

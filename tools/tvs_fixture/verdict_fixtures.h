@@ -1,4 +1,5 @@
 // The fixtures of the signature library's verdict tests, written into the fixture folder:
+//   verdict-keys/ the private keys of the certificates below (folder 0700, files 0600)
 //   pki/          the trusted roots (<name>.der, all of them in roots.pem) and every certificate as PEM
 //   cms/          objects with embedded signatures (<name>.bin); for the signer of each
 //                 <name>.leaf.pem and <name>.untrusted.pem (its intermediates, when it has any), and
