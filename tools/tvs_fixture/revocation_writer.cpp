@@ -155,7 +155,7 @@ Bytes Database(const DatabaseSpec& spec) {
         Put32(out, sections[i].first);
         const std::uint32_t length = static_cast<std::uint32_t>(sections[i].second.size());
         Put32(out, i == 0 && spec.section_length ? *spec.section_length : length);
-        Put32(out, static_cast<std::uint32_t>(at));
+        Put32(out, i == 0 && spec.section_offset ? *spec.section_offset : static_cast<std::uint32_t>(at));
         at += length;
     }
     for (const auto& s : sections)

@@ -45,6 +45,7 @@ struct DatabaseSpec {
     std::optional<std::uint32_t> section_type;   // the type stored in the first section itself
     std::optional<std::uint32_t> group_count;    // of the first section
     std::optional<std::uint32_t> section_length; // of the first section's directory entry
+    std::optional<std::uint32_t> section_offset; // of the first section's directory entry
     GroupOverride first_group;                    // of the first section
 };
 
