@@ -121,35 +121,92 @@ TEST(Printers, IdentifierTextsInBothForms) {
 TEST(Printers, TimestampTokenInfoIsKnownToTheStreamCopyOnly) {
     const Bytes tst_info = Hex("2A 86 48 86 F7 0D 01 09 10 01 04");
     EXPECT_EQ(IdText(tst_info, 1), "1.2.840.113549.1.9.16.1.4");
-    EXPECT_FALSE(OnLine([&](oru::trace::TraceLine& l) { EXPECT_FALSE(PrintObjectIdName(l, Slice(tst_info), 1)); })
-                     .size());
+    EXPECT_FALSE(OnLine([&](oru::trace::TraceLine& l) {
+                     EXPECT_FALSE(PrintObjectIdName(l, Slice(tst_info), 1));
+                 }).size());
     std::ostringstream out;
     EXPECT_TRUE(PrintObjectIdName(out, Slice(tst_info), 0));
     EXPECT_EQ(out.str(), "content_types::TimestampTokenInfo()");
     const Bytes code_sign = MakerOctets("1.1.1");
     const TvsSlice purposes[] = {Slice(tst_info), Slice(code_sign)};
-    EXPECT_EQ(PrintPurposeList(purposes, 2), "content_types::TimestampTokenInfo()[1.2.840.113549.1.9.16.1.4], "
-                                             "TvsCertificatePurposeCodeSign[" +
-                                                 Arc() + ".1800.1.1.1]");
+    EXPECT_EQ(PrintPurposeList(purposes, 2),
+              "content_types::TimestampTokenInfo()[1.2.840.113549.1.9.16.1.4], "
+              "TvsCertificatePurposeCodeSign[" +
+                  Arc() + ".1800.1.1.1]");
 }
 
 TEST(Printers, TheTraceLineTableHoldsEightyTwoIdentifiers) {
     // Every arc of the table's groups, counted by what the trace-line copy names.
-    const char* dotted[] = {
-        "1.3.14.3.2.26", "2.16.840.1.101.3.4.2.1", "2.16.840.1.101.3.4.2.2", "2.16.840.1.101.3.4.2.3",
-        "1.2.840.113549.2.2", "1.2.840.113549.2.5", "1.2.643.7.1.1.2.2", "1.2.643.7.1.1.2.3",
-        "1.2.840.113549.1.1.1", "1.2.840.10040.4.1", "1.2.840.10045.2.1", "1.2.643.7.1.1.1.1",
-        "1.2.643.7.1.1.1.2", "1.2.643.7.1.1.3.2", "1.2.643.7.1.1.3.3", "1.2.643.2.2.35.1", "1.2.643.2.2.35.2",
-        "1.2.643.2.2.35.3", "1.2.643.7.1.2.1.1.1", "1.2.643.7.1.2.1.2.1", "1.2.643.7.1.2.1.2.2",
-        "1.2.643.7.1.2.1.2.3", "2.5.4.3", "2.5.4.7", "2.5.4.8", "2.5.4.10", "2.5.4.11", "2.5.4.6", "2.5.4.9",
-        "2.5.4.12", "2.5.4.42", "2.5.4.43", "2.5.4.4", "2.5.4.5", "2.5.4.65", "2.5.4.16", "2.5.4.17",
-        "1.2.840.113549.1.9.1", "0.9.2342.19200300.100.1.25", "2.5.29.35", "2.5.29.14", "2.5.29.15",
-        "2.5.29.32", "2.5.29.33", "2.5.29.17", "2.5.29.18", "2.5.29.9", "2.5.29.19", "2.5.29.30", "2.5.29.36",
-        "2.5.29.37", "2.5.29.31", "2.5.29.54", "2.5.29.46", "1.3.6.1.5.5.7.1.1", "1.3.6.1.5.5.7.1.11",
-        "2.5.29.37.0", "1.3.6.1.5.5.7.3.1", "1.3.6.1.5.5.7.3.2", "1.3.6.1.5.5.7.3.3", "1.3.6.1.5.5.7.3.4",
-        "1.3.6.1.5.5.7.3.8", "1.3.6.1.5.5.7.3.9", "1.2.840.113549.1.7.1", "1.2.840.113549.1.7.2",
-        "1.2.840.113549.1.7.3", "1.2.840.113549.1.7.5", "1.2.840.113549.1.7.6", "1.2.840.113549.1.9.16.1.2",
-        "1.2.840.113549.1.9.16.1.4"};
+    const char* dotted[] = {"1.3.14.3.2.26",
+                            "2.16.840.1.101.3.4.2.1",
+                            "2.16.840.1.101.3.4.2.2",
+                            "2.16.840.1.101.3.4.2.3",
+                            "1.2.840.113549.2.2",
+                            "1.2.840.113549.2.5",
+                            "1.2.643.7.1.1.2.2",
+                            "1.2.643.7.1.1.2.3",
+                            "1.2.840.113549.1.1.1",
+                            "1.2.840.10040.4.1",
+                            "1.2.840.10045.2.1",
+                            "1.2.643.7.1.1.1.1",
+                            "1.2.643.7.1.1.1.2",
+                            "1.2.643.7.1.1.3.2",
+                            "1.2.643.7.1.1.3.3",
+                            "1.2.643.2.2.35.1",
+                            "1.2.643.2.2.35.2",
+                            "1.2.643.2.2.35.3",
+                            "1.2.643.7.1.2.1.1.1",
+                            "1.2.643.7.1.2.1.2.1",
+                            "1.2.643.7.1.2.1.2.2",
+                            "1.2.643.7.1.2.1.2.3",
+                            "2.5.4.3",
+                            "2.5.4.7",
+                            "2.5.4.8",
+                            "2.5.4.10",
+                            "2.5.4.11",
+                            "2.5.4.6",
+                            "2.5.4.9",
+                            "2.5.4.12",
+                            "2.5.4.42",
+                            "2.5.4.43",
+                            "2.5.4.4",
+                            "2.5.4.5",
+                            "2.5.4.65",
+                            "2.5.4.16",
+                            "2.5.4.17",
+                            "1.2.840.113549.1.9.1",
+                            "0.9.2342.19200300.100.1.25",
+                            "2.5.29.35",
+                            "2.5.29.14",
+                            "2.5.29.15",
+                            "2.5.29.32",
+                            "2.5.29.33",
+                            "2.5.29.17",
+                            "2.5.29.18",
+                            "2.5.29.9",
+                            "2.5.29.19",
+                            "2.5.29.30",
+                            "2.5.29.36",
+                            "2.5.29.37",
+                            "2.5.29.31",
+                            "2.5.29.54",
+                            "2.5.29.46",
+                            "1.3.6.1.5.5.7.1.1",
+                            "1.3.6.1.5.5.7.1.11",
+                            "2.5.29.37.0",
+                            "1.3.6.1.5.5.7.3.1",
+                            "1.3.6.1.5.5.7.3.2",
+                            "1.3.6.1.5.5.7.3.3",
+                            "1.3.6.1.5.5.7.3.4",
+                            "1.3.6.1.5.5.7.3.8",
+                            "1.3.6.1.5.5.7.3.9",
+                            "1.2.840.113549.1.7.1",
+                            "1.2.840.113549.1.7.2",
+                            "1.2.840.113549.1.7.3",
+                            "1.2.840.113549.1.7.5",
+                            "1.2.840.113549.1.7.6",
+                            "1.2.840.113549.1.9.16.1.2",
+                            "1.2.840.113549.1.9.16.1.4"};
     int known = 0;
     for (const char* d : dotted) {
         Bytes octets;
@@ -164,15 +221,16 @@ TEST(Printers, TheTraceLineTableHoldsEightyTwoIdentifiers) {
             Bytes digits;
             std::uint64_t v = arcs[i];
             do {
-                digits.insert(digits.begin(), static_cast<std::uint8_t>((v & 0x7F) | (digits.empty() ? 0 : 0x80)));
+                digits.insert(digits.begin(),
+                              static_cast<std::uint8_t>((v & 0x7F) | (digits.empty() ? 0 : 0x80)));
                 v >>= 7;
             } while (v);
             octets.insert(octets.end(), digits.begin(), digits.end());
         }
         OnLine([&](oru::trace::TraceLine& l) { known += PrintObjectIdName(l, Slice(octets), 0); });
     }
-    for (const char* suffix : {"2.1", "3.1", "3.2", "3.3", "1.1", "1.1.1", "1.1.2", "1.1.4", "1.1.5", "1.1.6", "1.2",
-                               "1.2.1", "1.2.2"}) {
+    for (const char* suffix : {"2.1", "3.1", "3.2", "3.3", "1.1", "1.1.1", "1.1.2", "1.1.4", "1.1.5", "1.1.6",
+                               "1.2", "1.2.1", "1.2.2"}) {
         const Bytes octets = MakerOctets(suffix);
         OnLine([&](oru::trace::TraceLine& l) { known += PrintObjectIdName(l, Slice(octets), 1); });
     }
@@ -222,7 +280,8 @@ TEST(Printers, CertificatesWithAndWithoutPurposes) {
         const Bytes der = tvs_test::Fixture("certs/" + file);
         TvsCertificateRecord record;
         AsndCertificateRecordInit(&record);
-        EXPECT_EQ(AsndParseAndValidateCertificate(&record, der.data(), static_cast<std::uint32_t>(der.size())), 0);
+        EXPECT_EQ(
+            AsndParseAndValidateCertificate(&record, der.data(), static_cast<std::uint32_t>(der.size())), 0);
         const std::string s = OnLine([&](oru::trace::TraceLine& l) { PrintCertificate(l, record, 1); });
         AsndCertificateRecordFree(&record);
         return s;
@@ -230,8 +289,8 @@ TEST(Printers, CertificatesWithAndWithoutPurposes) {
     EXPECT_EQ(text("leaf.der"), "Serial=30, NotBefore=2020-01-01T00:00:00, NotAfter=2049-12-31T23:59:59, "
                                 "Subj='CN=Fixture Leaf', Purposes='TvsCertificatePurposeCodeSign[" +
                                     Arc() + ".1800.1.1.1]'");
-    EXPECT_EQ(text("root-cp-a.der"),
-              "Serial=10, NotBefore=2020-01-01T00:00:00, NotAfter=2049-12-31T23:59:59, Subj='CN=Fixture Root cp-a'");
+    EXPECT_EQ(text("root-cp-a.der"), "Serial=10, NotBefore=2020-01-01T00:00:00, "
+                                     "NotAfter=2049-12-31T23:59:59, Subj='CN=Fixture Root cp-a'");
 }
 
 TEST(Printers, NamesWriteHighOctetsInBracesAndStopAtMalformedElements) {
@@ -244,11 +303,12 @@ TEST(Printers, NamesWriteHighOctetsInBracesAndStopAtMalformedElements) {
         return std::make_pair(ok, s);
     };
     // CN = "A" D0 9F, then C = "RU" in a second SET.
-    const Bytes two = Hex("30 1A 31 0C 30 0A 06 03 55 04 03 0C 03 41 D0 9F 31 0A 30 08 06 03 55 04 06 13 01 52");
+    const Bytes two =
+        Hex("30 1A 31 0C 30 0A 06 03 55 04 03 0C 03 41 D0 9F 31 0A 30 08 06 03 55 04 06 13 01 52");
     EXPECT_EQ(name(two), std::make_pair(true, std::string("CN=A{d0}{9f};C=R")));
     EXPECT_EQ(name(Hex("30 00")), std::make_pair(true, std::string()));
-    EXPECT_FALSE(name(Hex("30 02 31 00")).first);                            // an empty SET
-    EXPECT_FALSE(name(Hex("30 00 00")).first);                               // bytes after the name
+    EXPECT_FALSE(name(Hex("30 02 31 00")).first);                               // an empty SET
+    EXPECT_FALSE(name(Hex("30 00 00")).first);                                  // bytes after the name
     EXPECT_FALSE(name(Hex("30 0C 31 0A 30 08 06 03 55 04 03 0C 00 00")).first); // a left-over byte
 }
 

@@ -28,7 +28,8 @@ struct Certificate {
     explicit Certificate(const std::string& file)
         : der(tvs_test::Fixture("certs/" + file)) {
         AsndCertificateRecordInit(&record);
-        EXPECT_EQ(AsndParseAndValidateCertificate(&record, der.data(), static_cast<std::uint32_t>(der.size())), 0);
+        EXPECT_EQ(
+            AsndParseAndValidateCertificate(&record, der.data(), static_cast<std::uint32_t>(der.size())), 0);
     }
     ~Certificate() { AsndCertificateRecordFree(&record); }
     Bytes der;
@@ -37,7 +38,8 @@ struct Certificate {
 
 // Every callback in table order with the same arguments, on a record; the answers in order.
 std::vector<TvsResult> CallAll(TvsResultCallbacks* record, const TvsCertificateRecord* certificate) {
-    const TvsResultCallbackTable& t = *(record ? record->table : VerificationResultHandlerImpl(nullptr).Callbacks()->table);
+    const TvsResultCallbackTable& t =
+        *(record ? record->table : VerificationResultHandlerImpl(nullptr).Callbacks()->table);
     static const std::uint8_t digest[32] = {1, 2, 3};
     static const std::uint8_t purpose[] = {0x2A, 0x03};
     TvsCatalogEntry entry{};
@@ -119,8 +121,10 @@ TEST(ResultHandler, NullArgumentsStopBeforeTheCollector) {
     VerificationResultHandlerImpl handler(&tracer);
     const TvsResultCallbackTable& t = *handler.Callbacks()->table;
     Certificate root("root-cp-a.der");
-    EXPECT_EQ(t.OnCertificateSignCheckFailure(handler.Callbacks(), nullptr, &root.record), tvsErrInvalidArgument);
-    EXPECT_EQ(t.OnCertificateSignCheckFailure(handler.Callbacks(), &root.record, nullptr), tvsErrInvalidArgument);
+    EXPECT_EQ(t.OnCertificateSignCheckFailure(handler.Callbacks(), nullptr, &root.record),
+              tvsErrInvalidArgument);
+    EXPECT_EQ(t.OnCertificateSignCheckFailure(handler.Callbacks(), &root.record, nullptr),
+              tvsErrInvalidArgument);
     EXPECT_EQ(t.OnHashContainer(handler.Callbacks(), nullptr), tvsErrInvalidArgument);
     EXPECT_TRUE(tracer.lines.empty());
 }
@@ -135,9 +139,11 @@ TEST(ResultHandler, LinesOfTheCasesThatMatter) {
     EXPECT_EQ(t.OnFinalResult(self, 0), 0);
     EXPECT_EQ(last(), "finalResult=untrusted");
     EXPECT_EQ(tracer.levels.back(), 700u);
-    EXPECT_NE(tracer.lines.back().find("\tcrypto::tvs::common_objects::VerificationResultHandlerImpl::OnFinalResult("),
+    EXPECT_NE(tracer.lines.back().find(
+                  "\tcrypto::tvs::common_objects::VerificationResultHandlerImpl::OnFinalResult("),
               std::string::npos);
-    EXPECT_EQ(tracer.lines.back().rfind("tvs\tcomponent/crypto/tvs/source/common_objects/result_handler_impl.cpp(", 0),
+    EXPECT_EQ(tracer.lines.back().rfind(
+                  "tvs\tcomponent/crypto/tvs/source/common_objects/result_handler_impl.cpp(", 0),
               0u);
 
     t.OnRdbLoadFailed(self, "Container refused", nullptr, 0, tvsRdbContainerIndex, tvsErrInvalidFormat);
@@ -192,7 +198,8 @@ TEST(ResultHandler, QuestionsTraceTheCollectorsAnswer) {
     EXPECT_EQ(Event(tracer.lines.back()), "Is next signer info required: Yes");
     EXPECT_EQ(t.OnSignerInfoChecked(self, nullptr, 0, T, T, T), 0);
     EXPECT_EQ(t.IsNextSignerInfoRequired(self), 0);
-    EXPECT_EQ(Event(tracer.lines.back()), "Is next signer info required: No (stopping SignedData verification)");
+    EXPECT_EQ(Event(tracer.lines.back()),
+              "Is next signer info required: No (stopping SignedData verification)");
     EXPECT_EQ(t.OnSignedDataChecked(self, nullptr, T), 0);
     EXPECT_EQ(t.IsNextSignedDataRequired(self), 0);
     EXPECT_EQ(Event(tracer.lines.back()), "Is next signed data required: No (stopping payload verification)");
@@ -225,7 +232,8 @@ TEST(ResultHandler, ChainsRootsAndAnchors) {
         EXPECT_EQ(entry(self, chain), 0);
         ASSERT_EQ(tracer.lines.size(), 3u);
         EXPECT_EQ(Event(tracer.lines[0]), std::string(label) + " chain has 2 certificates:");
-        EXPECT_NE(tracer.lines[0].find("VerificationResultHandlerImpl::LogCertificateChain("), std::string::npos);
+        EXPECT_NE(tracer.lines[0].find("VerificationResultHandlerImpl::LogCertificateChain("),
+                  std::string::npos);
         EXPECT_EQ(Event(tracer.lines[1]).rfind("#0 Serial=30, ", 0), 0u);
         EXPECT_EQ(Event(tracer.lines[2]).rfind("#1 Serial=10, ", 0), 0u);
     }
@@ -242,7 +250,8 @@ TEST(ResultHandler, ChainsRootsAndAnchors) {
     tracer.lines.clear();
     EXPECT_EQ(t.OnVerifierCreated(self, &root_entry, 1, nullptr), 0);
     ASSERT_EQ(tracer.lines.size(), 2u);
-    EXPECT_EQ(Event(tracer.lines[0]), "Created New Verifier, RevocationCheckerObject=0x0, TrustedRootsCount=1");
+    EXPECT_EQ(Event(tracer.lines[0]),
+              "Created New Verifier, RevocationCheckerObject=0x0, TrustedRootsCount=1");
     tracer.lines.clear();
     EXPECT_EQ(t.OnCertificateSignCheckFailure(self, &leaf.record, &root.record), 0);
     EXPECT_EQ(Event(tracer.lines[0]).rfind("child=Serial=30, ", 0), 0u);
