@@ -32,6 +32,20 @@ oru::ResultCode CoreFailure(oru::ITracer* tracer, const char* function, const Tv
     return code;
 }
 
+// The success lines of both finalize operations: "Digest: " and the digest text, then "END: ".
+oru::ResultCode DigestWritten(oru::ITracer* tracer, const char* function, const std::uint8_t* digest,
+                              std::size_t size) noexcept {
+    {
+        trace::TvsTraceLine line(tracer, info, __FILE__, __LINE__, function);
+        if (line)
+            WriteDigestText(line.Text("Digest: "), digest, size).Commit();
+    }
+    trace::TvsTraceLine line(tracer, info, __FILE__, __LINE__, function);
+    if (line)
+        WriteEnd(line, oru::codes::no_error).Commit();
+    return oru::codes::no_error;
+}
+
 // The exception line of the two queries (level 300 only): "result=" code ", message=Exception
 // managed!hasher=" core.
 void QueryException(oru::ITracer* tracer, const char* function, const TvsHasher* core) noexcept {
@@ -158,15 +172,7 @@ oru::ResultCode TvsHasherImpl::FinalizeDigest(TvsOutputRange digest) noexcept {
         const TvsResult rc = TvsFinalizeHasher(m_core, digest.first, length);
         if (rc < 0)
             return CoreFailure(Tracer(), __PRETTY_FUNCTION__, m_core, "TvsFinalizeHasher", rc);
-        {
-            TVS_TRACE_LINE(line, Tracer(), info);
-            if (line)
-                WriteDigestText(line.Text("Digest: "), digest.first, size).Commit();
-        }
-        TVS_TRACE_LINE(line, Tracer(), info);
-        if (line)
-            WriteEnd(line, oru::codes::no_error).Commit();
-        return oru::codes::no_error;
+        return DigestWritten(Tracer(), __PRETTY_FUNCTION__, digest.first, size);
     } catch (...) {
         return ManagedException(Tracer(), __PRETTY_FUNCTION__, "hasher=", m_core);
     }
@@ -195,15 +201,7 @@ oru::ResultCode TvsHasherImpl::FinalizeDigestWithAdditionalContent(TvsByteRange 
         if (rc < 0)
             return CoreFailure(Tracer(), __PRETTY_FUNCTION__, m_core,
                                "TvsFinalizeHasherWithAdditionalContent", rc);
-        {
-            TVS_TRACE_LINE(line, Tracer(), info);
-            if (line)
-                WriteDigestText(line.Text("Digest: "), digest.first, size).Commit();
-        }
-        TVS_TRACE_LINE(line, Tracer(), info);
-        if (line)
-            WriteEnd(line, oru::codes::no_error).Commit();
-        return oru::codes::no_error;
+        return DigestWritten(Tracer(), __PRETTY_FUNCTION__, digest.first, size);
     } catch (...) {
         return ManagedException(Tracer(), __PRETTY_FUNCTION__, "hasher=", m_core);
     }
