@@ -592,4 +592,19 @@ void WriteVerdictFixtures(const std::string& folder) {
     Writer(folder).Run();
 }
 
+void WriteVerdictSeeds(const std::string& folder, const std::string& seeds) {
+    const fs::path from(folder), to(seeds);
+    auto copy = [&](const char* source, const char* extension, const char* target) {
+        fs::create_directories(to / target);
+        for (const auto& entry : fs::directory_iterator(from / source))
+            if (entry.path().extension() == extension && fs::file_size(entry.path()) < 64 * 1024)
+                fs::copy_file(entry.path(), to / target / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+    };
+    copy("cms", ".bin", "cms");
+    copy("catalogs", ".cat", "cms");
+    copy("revocation", ".db", "revocation");
+    copy("revocation", ".rdb", "revocation");
+}
+
 } // namespace tvs_fixture

@@ -17,5 +17,8 @@
 namespace tvs_fixture {
 
 void WriteVerdictFixtures(const std::string& folder);
+// Fuzz seeds from them (no keys): cms/ (objects and catalogs) and revocation/ (databases and
+// containers) under `seeds`.
+void WriteVerdictSeeds(const std::string& folder, const std::string& seeds);
 
 } // namespace tvs_fixture
