@@ -252,8 +252,10 @@ TEST(SignatureVerifier, TheOutPlaceIsWrittenOnlyForFinishedChecks) {
     tracer.lines.clear();
     tracer.levels.clear();
     const oru::ResultCode rc = verifier->VerifyObject(&failing, {nullptr, nullptr}, &result);
-    EXPECT_LT(rc, 0);
-    EXPECT_NE(rc, untrusted);
+    EXPECT_EQ(rc, oru::ResultCode(0x8000004b)); // tvsErrUnknown's framework code
+    EXPECT_TRUE(HasLine(tracer,
+                        "RETURN: 0x8000004b (Unspecified error). TvsVerifyObjectByCallback_Ex failed. "
+                        "TvsResult=tvsErrUnknown"));
     EXPECT_EQ(result, nullptr);
     EXPECT_TRUE(HasLine(tracer, "RETURN: 0x80000045 (Access denied). "));
     EXPECT_TRUE(HasLine(tracer, "RETURN: 0xfffffff8 (Unknown result code). "));
