@@ -572,6 +572,15 @@ private:
         WriteFile(dir / "duplicate.rdb", Container(std::vector<Bytes>{good, good}));
         WriteFile(dir / "untrusted.rdb", Container(std::vector<Bytes>{SignedDatabase(r, "db-no-crl")}));
         WriteFile(dir / "empty.rdb", Container(std::vector<Bytes>{}));
+        {
+            // A database whose signature is good but whose sections do not load.
+            DatabaseSpec broken = r;
+            broken.group_count = 100;
+            WriteFile(dir / "broken-layout.rdb", Container(std::vector<Bytes>{SignedDatabase(broken, "db")}));
+            DatabaseSpec not_a_database = r;
+            not_a_database.magic = 0x54524443;
+            WriteFile(dir / "not-a-database.rdb", Container(std::vector<Bytes>{Database(not_a_database)}));
+        }
         WriteFile(dir / "foreign.rdb",
                   Container(std::vector<Bytes>{SignedDatabase(foreign, "db"), SignedDatabase(no_id, "db")}));
     }

@@ -116,6 +116,8 @@ TEST(TvsRevocationChecker, ReportsEveryProblemOfTheContainer) {
         {"duplicate", 0, tvsErrRdbAlreadyExists, "Duplicate revocation database.|7a01|1|-20"},
         {"untrusted", 0, tvsErrUntrusted, "Failed to verify signature of revocation database.|7a01|0|-17"},
         {"empty", 0, tvsErrRdbAbsent, "Required revocation database is absent.|7a01|0|-19"},
+        {"broken-layout", 0, tvsErrInvalidFormat, "Failed to load revocation database.|7a01|0|-4"},
+        {"not-a-database", 0, tvsErrInvalidFormat, "Failed to get revocation databases identifier.||0|-4"},
         // Databases of other hierarchies (one with an empty id) are ignored.
         {"foreign", 0, tvsErrRdbAbsent, "Required revocation database is absent.|7a01|0|-19"},
         // The optional root needs its database too when the flag says so.
