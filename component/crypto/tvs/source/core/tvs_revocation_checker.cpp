@@ -206,6 +206,7 @@ TvsResult TvsCreateRevocationChecker(const TvsSlice* required_roots, std::uint32
         }
         ++c->count;
         AsndCertificateRecordInit(&entries[i].root->record);
+        // A refused root is reported by its entry index: required roots first, then optional ones.
         rc = TvsPrepareTrustedRoot(&der, i, callbacks, entries[i].root);
         entries[i].optional = !required && !optional_roots_need_database;
     }
