@@ -136,6 +136,8 @@ TEST(VerdictIndependently, ContentDigestsAreTheEnginesDigests) {
             std::fill_n(bytes.begin() + tvs_fixture::PeCertificateEntryOffset(image), 8, 0);
         }
         ASSERT_EQ(callbacks.total_size, bytes.size()) << fixture;
+        // The block ends the object; an object without one is checked whole.
+        EXPECT_EQ(callbacks.checked_size + callbacks.container_size, bytes.size()) << fixture;
         const tvs_test::Bytes before(bytes.begin(),
                                      bytes.begin() + static_cast<std::ptrdiff_t>(callbacks.checked_size));
         if (callbacks.checked_size < bytes.size())
