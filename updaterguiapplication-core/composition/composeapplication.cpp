@@ -15,22 +15,12 @@
 #include "qplimbcontainer.h"
 #include "scheduler/iupdatessheduler.h"
 #include "scheduler/updatessheduler.h"
-#include "settings/additionalsettings.h"
-#include "settings/agreementsettings.h"
-#include "settings/componentsettings.h"
 #include "settings/configurationfilemanager.h"
-#include "settings/connectionsettings.h"
 #include "settings/defaultsettings.h"
-#include "settings/directoriessettings.h"
-#include "settings/downloadingsettings.h"
 #include "settings/iconfigurationfilemanager.h"
 #include "settings/idefaultsettings.h"
 #include "settings/iupdaterconfigurationmodel.h"
-#include "settings/reportsettings.h"
-#include "settings/sensitiveconnectionsettings.h"
-#include "settings/shedulersettings.h"
 #include "settings/updaterconfigurationmodel.h"
-#include "settings/updatessourcesettings.h"
 #include "updateobjects/iupdateobjectmanager.h"
 #include "updateobjects/updateobjectmanager.h"
 
@@ -44,16 +34,7 @@ void composeApplication(QPlimbContainer& container, const BridgeRegistrations& b
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container,
                                                                  QString()); // never deletes itself
 
-    container.registerType<AdditionalSettings>();
-    container.registerType<ComponentSettings>();
-    container.registerType<DirectoriesSettings>();
-    container.registerType<ConnectionSettings>();
-    container.registerType<SensitiveConnectionSettings>();
-    container.registerType<ShedulerSettings>();
-    container.registerType<UpdatesSourceSettings>();
-    container.registerType<ReportSettings>();
-    container.registerType<DownloadingSettings>();
-    container.registerType<AgreementSettings>();
+    registerSettingsGroups(container);
     container.registerType<IUpdaterConfigurationModel, UpdaterConfigurationModel>(
         Lifestyle(LifestyleSingleton));
     container.registerType<IXmlParser, XmlParser>();
