@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 20-33, 35 and 44 come with the classes that do not exist yet.
+// Rows 20-23, 28-33, 35 and 44 come with the classes that do not exist yet.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -50,6 +50,10 @@ const std::vector<Row> rows = {
     {18, "UpdaterView", "UpdaterView", "updaterView", 0, false},
     {19, "IUpdaterApplicationPresenter", "UpdaterApplicationPresenter", "updaterApplicationPresenter", 0,
      false},
+    {24, "ReportView", "ReportView", nullptr, 0, false},
+    {25, "IReportPresenter", "ReportPresenter", nullptr, 0, false},
+    {26, "ApplicationsView", "ApplicationsView", nullptr, 0, false},
+    {27, "IApplicationsPresenter", "ApplicationsPresenter", nullptr, 0, false},
     {34, "IUpdatesSheduler", "UpdatesSheduler", nullptr, 1, false},
     {36, "IConfigurationFileManager", "ConfigurationFileManager", "configurationFileManager", 0, false},
     {37, "IFileLogger", "FileLogger", "TraceLog", 1, true},
