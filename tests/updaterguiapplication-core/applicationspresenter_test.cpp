@@ -10,7 +10,6 @@
 #include "view/applicationsview.h"
 #include "view/pageswitchbutton.h"
 
-#include "common/argumentexception.h"
 #include "settings/bindableinteger.h"
 
 #include <QApplication>
@@ -77,27 +76,14 @@ protected:
     ApplicationsPresenter* presenter = nullptr;
 };
 
-struct NullArgument {
-    const char* name;
-    bool view, model, guiBinding, container;
-};
-
 TEST_F(ApplicationsPresenterTest, NamesTheFirstNullArgument) {
     ApplicationsView dialog(products.localization);
     GuiBinding binding;
-    for (const NullArgument& argument :
-         {NullArgument{"view", false, false, false, false}, NullArgument{"model", true, false, false, false},
-          NullArgument{"guiBinding", true, true, false, false},
-          NullArgument{"container", true, true, true, false}}) {
-        try {
-            ApplicationsPresenter failing(
-                argument.view ? &dialog : nullptr, argument.model ? products.model : nullptr,
-                argument.guiBinding ? &binding : nullptr, argument.container ? &products.container : nullptr);
-            ADD_FAILURE() << argument.name;
-        } catch (const ArgumentException& error) {
-            EXPECT_STREQ(error.what(), argument.name);
-        }
-    }
+    expectTheFirstNullArgumentNamed([&](int firstNull) {
+        ApplicationsPresenter failing(firstNull > 0 ? &dialog : nullptr,
+                                      firstNull > 1 ? products.model : nullptr,
+                                      firstNull > 2 ? &binding : nullptr, nullptr);
+    });
 }
 
 TEST_F(ApplicationsPresenterTest, ConstructionFillsAModalDialogFromTheCatalogue) {

@@ -34,9 +34,7 @@ class ApplicationsViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerGuiResources();
-        localization = std::make_unique<LocalizationManager>(LocalizationManagerParameters{
-            folder.filePath("locale_ui.ini"), folder.filePath("locale_products.ini"),
-            folder.filePath("none.ini")});
+        localization = std::make_unique<LocalizationManager>(folder.tables());
         view = std::make_unique<ApplicationsView>(localization.get());
     }
 

@@ -12,6 +12,7 @@
 #include "view/applicationsview.h"
 #include "view/guibinding.h"
 
+#include "common/argumentexception.h"
 #include "configuration/iupdatableconfigmanager.h"
 #include "configuration/iupdaterconfigurationfile.h"
 #include "configuration/iupdaterconfigurationloader.h"
@@ -148,6 +149,21 @@ inline void fillView(ApplicationsView& view, const QList<Page>& pages = catalogu
     }
 }
 
+/// A dialog presenter's constructor arguments view, model, guiBinding and container: `make(n)` builds
+/// the presenter with the arguments from the n-th on null; each n must fail with the n-th name.
+template <class Make>
+void expectTheFirstNullArgumentNamed(const Make& make) {
+    const char* const names[] = {"view", "model", "guiBinding", "container"};
+    for (int firstNull = 0; firstNull < 4; ++firstNull) {
+        try {
+            make(firstNull);
+            ADD_FAILURE() << names[firstNull];
+        } catch (const ArgumentException& error) {
+            EXPECT_STREQ(error.what(), names[firstNull]);
+        }
+    }
+}
+
 inline void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
@@ -166,6 +182,11 @@ public:
     }
 
     QString filePath(const QString& name) const { return folder.filePath(name); }
+    /// The string tables of the folder (no delivered products file).
+    LocalizationManagerParameters tables() const {
+        return {filePath("locale_ui.ini"), filePath("locale_products.ini"),
+                filePath("Bases/locale_products.ini")};
+    }
 
 private:
     QTemporaryDir folder;
@@ -185,9 +206,7 @@ public:
         c.registerType<IApplicationsPresenter, ApplicationsPresenter>();
         configurationFile = new UpdaterConfigurationFile(folder.filePath("updater.xml"));
         c.registerInstance<IUpdaterConfigurationFile, UpdaterConfigurationFile>(configurationFile, QString());
-        localization = new LocalizationManager(LocalizationManagerParameters{
-            folder.filePath("locale_ui.ini"), folder.filePath("locale_products.ini"),
-            folder.filePath("Bases/locale_products.ini")});
+        localization = new LocalizationManager(folder.tables());
         c.registerInstance<ILocalizationManager, LocalizationManager>(localization, QString());
         configManager = new UpdatableConfigManager(configurationFile, localization);
         c.registerInstance<IUpdatableConfigManager, UpdatableConfigManager>(configManager, QString());

@@ -14,7 +14,6 @@
 #include "view/reportview.h"
 
 #include "../application-core/fakereportsmanager.h"
-#include "common/argumentexception.h"
 #include "common/runtimeinitializationexception.h"
 #include "localization/localizationmanager.h"
 #include "qplimbcontainer.h"
@@ -113,29 +112,15 @@ protected:
     ReportsManager* manager = nullptr;
 };
 
-struct NullArgument {
-    const char* name;
-    bool view, model, guiBinding, container;
-};
-
 TEST_F(ReportPresenterTest, NamesTheFirstNullArgument) {
     compose();
     ReportView window(localization);
     UpdaterConfigurationModel model;
     GuiBinding binding;
-    for (const NullArgument& argument :
-         {NullArgument{"view", false, false, false, false}, NullArgument{"model", true, false, false, false},
-          NullArgument{"guiBinding", true, true, false, false},
-          NullArgument{"container", true, true, true, false}}) {
-        try {
-            ReportPresenter failing(argument.view ? &window : nullptr, argument.model ? &model : nullptr,
-                                    argument.guiBinding ? &binding : nullptr,
-                                    argument.container ? container.get() : nullptr);
-            ADD_FAILURE() << argument.name;
-        } catch (const ArgumentException& error) {
-            EXPECT_STREQ(error.what(), argument.name);
-        }
-    }
+    product_test::expectTheFirstNullArgumentNamed([&](int firstNull) {
+        ReportPresenter failing(firstNull > 0 ? &window : nullptr, firstNull > 1 ? &model : nullptr,
+                                firstNull > 2 ? &binding : nullptr, nullptr);
+    });
 }
 
 TEST_F(ReportPresenterTest, FailsWithAReportsManagerThatAnnouncesNoLines) {

@@ -1,10 +1,10 @@
 #include "presenter/applicationspresenter.h"
 
+#include "presenter/requirearguments.h"
 #include "presenter/settingvalue.h"
 #include "view/applicationsview.h"
 #include "view/guibinding.h"
 
-#include "common/argumentexception.h"
 #include "configuration/iupdaterconfigurationfile.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
@@ -28,14 +28,8 @@ ApplicationsPresenter::ApplicationsPresenter(ApplicationsView* view, IUpdaterCon
     , model(model)
     , guiBinding(guiBinding)
     , container(container) {
-    if (!view)
-        throw ArgumentException("view");
-    if (!model)
-        throw ArgumentException("model");
-    if (!guiBinding)
-        throw ArgumentException("guiBinding");
-    if (!container)
-        throw ArgumentException("container");
+    requireArguments(
+        {{"view", view}, {"model", model}, {"guiBinding", guiBinding}, {"container", container}});
 
     fillView();
     bindComponents();

@@ -1,8 +1,8 @@
 #include "presenter/reportpresenter.h"
 
+#include "presenter/requirearguments.h"
 #include "view/reportview.h"
 
-#include "common/argumentexception.h"
 #include "common/runtimeinitializationexception.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
@@ -33,14 +33,8 @@ ReportPresenter::ReportPresenter(ReportView* view, IUpdaterConfigurationModel* m
     , view(view)
     , model(model)
     , guiBinding(guiBinding) {
-    if (!view)
-        throw ArgumentException("view");
-    if (!model)
-        throw ArgumentException("model");
-    if (!guiBinding)
-        throw ArgumentException("guiBinding");
-    if (!container)
-        throw ArgumentException("container");
+    requireArguments(
+        {{"view", view}, {"model", model}, {"guiBinding", guiBinding}, {"container", container}});
 
     reportsManager = container->resolve<IReportsManager>(anyTag);
     bool connected =
