@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 20-33 come with the dialogs.
+// Rows 20-23 and 28-33 come with the dialogs.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -50,6 +50,10 @@ const std::vector<Row> rows = {
     {18, "UpdaterView", "UpdaterView", "updaterView", 0, false},
     {19, "IUpdaterApplicationPresenter", "UpdaterApplicationPresenter", "updaterApplicationPresenter", 0,
      false},
+    {24, "ReportView", "ReportView", nullptr, 0, false},
+    {25, "IReportPresenter", "ReportPresenter", nullptr, 0, false},
+    {26, "ApplicationsView", "ApplicationsView", nullptr, 0, false},
+    {27, "IApplicationsPresenter", "ApplicationsPresenter", nullptr, 0, false},
     {34, "IUpdatesSheduler", "UpdatesSheduler", nullptr, 1, false},
     {35, "IUpdateProcessor", "UpdateProcessor", nullptr, 1, false},
     {36, "IConfigurationFileManager", "ConfigurationFileManager", "configurationFileManager", 0, false},

@@ -167,8 +167,8 @@ Drawing band(bool header) {
     };
 }
 
-// The main window's footer: a dark green band, so that its white link buttons read on it, with a
-// lighter wave towards the right edge.
+// The main window's footer and the dialogs' header and footer bands ("_long"): a dark green band, so
+// that the white link buttons and dialog titles read on it, with a lighter wave towards the right edge.
 void drawFooterBand(QPainter& painter, const QRectF& area) {
     QLinearGradient fill(area.topLeft(), area.topRight());
     fill.setColorAt(0, darkGreen);
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
         {"Icn_DeSelect.png", 16, 16, checkBox(false)},
         {"header_backgound.png", 640, 78, band(true)},
         {"footer_backgound.png", 640, 34, drawFooterBand},
-        {"footer_backgound_long.png", 800, 40, band(false)},
+        {"footer_backgound_long.png", 800, 40, drawFooterBand},
         {"UPD_Logo.png", 101, 51, drawProductLogo},
         {"TL_Logo.png", 176, 62, drawMakerLogo},
     };

@@ -1,10 +1,16 @@
 #include "composition/composeapplication.h"
 
 #include "composition/corecomposition.h"
+#include "presenter/applicationspresenter.h"
+#include "presenter/iapplicationspresenter.h"
+#include "presenter/ireportpresenter.h"
 #include "presenter/iupdaterapplicationpresenter.h"
+#include "presenter/reportpresenter.h"
 #include "presenter/updaterapplicationpresenter.h"
+#include "view/applicationsview.h"
 #include "view/guibinding.h"
 #include "view/itrayiconview.h"
+#include "view/reportview.h"
 #include "view/trayiconview.h"
 #include "view/updaterview.h"
 
@@ -24,8 +30,9 @@
 #include "updateobjects/iupdateobjectmanager.h"
 #include "updateobjects/updateobjectmanager.h"
 
-// Rows of the edition that are still to come, each in its place of the order: the seven dialogs' views
-// and presenters (after the main presenter).
+// Rows of the edition that are still to come, each in its place of the order: the scheduler and settings
+// dialogs' views and presenters (after the main presenter), the About, EULA and Orv dialogs' (after the
+// product dialog's).
 void composeApplication(QPlimbContainer& container) {
     composeApplication(container, bridgeOwnRegistrations());
 }
@@ -45,6 +52,10 @@ void composeApplication(QPlimbContainer& container, const BridgeRegistrations& b
     container.registerType<UpdaterView>(Tag(QStringLiteral("updaterView")));
     container.registerType<IUpdaterApplicationPresenter, UpdaterApplicationPresenter>(
         Tag(QStringLiteral("updaterApplicationPresenter")));
+    container.registerType<ReportView>();
+    container.registerType<IReportPresenter, ReportPresenter>();
+    container.registerType<ApplicationsView>();
+    container.registerType<IApplicationsPresenter, ApplicationsPresenter>();
 
     container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));
     bridge.registerUpdateProcessor(container);

@@ -147,9 +147,7 @@ private:
 void composeWithProcessor(QPlimbContainer& container) {
     composeApplication(container);
     container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
-    container.registerType<IApplicationsPresenter, FakeApplicationsPresenter>();
     container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
-    container.registerType<IReportPresenter, FakeReportPresenter>();
     container.registerType<IAboutPresenter, FakeAboutPresenter>();
     container.registerType<IEulaPresenter, AcceptingEulaPresenter>();
     container.registerType<IOrvPresenter, DecliningOrvPresenter>();

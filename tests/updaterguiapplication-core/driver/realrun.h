@@ -5,8 +5,9 @@
 
 class QPlimbContainer;
 
-/// The edition's composition root, the update processor and the agreements processor, and the dialog
-/// presenters' doubles (the EULA and Orv doubles record their facts as an accepting user would).
+/// The edition's composition root (with the real product dialog and report window), the update
+/// processor and the agreements processor, and doubles of the other dialog presenters (the EULA and Orv
+/// doubles record their facts as an accepting user would).
 void composeWithProcessor(QPlimbContainer& container);
 
 /// Starts acting out the run once the application exists; prints what it sees:
