@@ -1,6 +1,7 @@
 // Pieces of the service layer's trace lines: the step words, digests and verification results.
 #pragma once
 
+#include "tvs/itvs_trusted_root_provider.h"
 #include "tvs/itvs_verification_result.h"
 #include "tvs/tvs_trace.h"
 
@@ -31,5 +32,24 @@ trace::TvsTraceLine& WriteVerificationResultFlags(trace::TvsTraceLine& line, std
 // "ERROR:" and its code in place of the value.
 trace::TvsTraceLine& WriteVerificationResult(trace::TvsTraceLine& line,
                                              ITvsVerificationResult* result) noexcept;
+
+// "TvsResult=" is followed by this: the name, " (", the value in decimal, ")".
+trace::TvsTraceLine& WriteTvsResult(trace::TvsTraceLine& line, TvsResult result) noexcept;
+
+// A TestRootHandlingPolicyFlags word: "0x" 8 digits " {CrlMustExist}", "None" for 0.
+trace::TvsTraceLine& WriteTestRootPolicy(trace::TvsTraceLine& line, std::uint32_t policy) noexcept;
+
+namespace utils {
+
+// The roots of `class_id` (at least one, else 0x8000004b) and the test roots of that class: required
+// roots are the trusted ones, followed by the test roots when the policy holds CrlMustExist; optional
+// roots are the test roots otherwise. 0 and both lists replaced, or a failure with both untouched
+// (0x80000046 for a null tracer or trusted-root provider; a missing test-root provider is no failure).
+// Memory exhaustion throws.
+oru::ResultCode GetRequiredAndOptionalRoots(oru::ITracer* tracer, ITvsTrustedRootProvider* trusted,
+                                            ITvsTestRootProvider* test, std::uint32_t class_id,
+                                            RootCertificates* required, RootCertificates* optional);
+
+} // namespace utils
 
 } // namespace crypto::tvs::service
