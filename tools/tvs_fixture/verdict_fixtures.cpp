@@ -92,7 +92,7 @@ public:
         holder("february-30", json("\"year\": 2024, \"month\": 1, \"day\": 30, \"hour\": 0, \"minute\": 0, \"second\": 0",
                                    "\"" + root_no_crl + "\""),
                "holder-signer");
-        // "\u00e9" at UTF-16 position 5 of the second certificate text.
+        // "\u00e9" at UTF-16 position 4 of the second certificate text.
         holder("not-ascii", json(built, "\"" + root_no_crl + "\", \"MIIB\u00e9x\""), "holder-signer");
         holder("empty-text", json(built, "\"\""), "holder-signer");
     }
