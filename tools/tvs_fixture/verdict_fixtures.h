@@ -1,6 +1,7 @@
 // The fixtures of the signature library's verdict tests, written into the fixture folder:
 //   verdict-keys/ the private keys of the certificates below (folder 0700, files 0600)
-//   pki/          the trusted roots (<name>.der, all of them in roots.pem) and every certificate as PEM
+//   pki/          every certificate as <name>.der and <name>.pem, all trusted roots in roots.pem, and
+//                 three certificates a verifier refuses as roots (refused-*)
 //   cms/          objects with embedded signatures (<name>.bin); for the signer of each
 //                 <name>.leaf.pem and <name>.untrusted.pem (its intermediates, when it has any), and
 //                 the same for its time-stamp signer as <name>.tsa-leaf.pem and .tsa-untrusted.pem
@@ -18,5 +19,8 @@
 namespace tvs_fixture {
 
 void WriteVerdictFixtures(const std::string& folder);
+// Fuzz seeds from them (no keys): cms/ (objects and catalogs) and revocation/ (databases and
+// containers) under `seeds`.
+void WriteVerdictSeeds(const std::string& folder, const std::string& seeds);
 
 } // namespace tvs_fixture
