@@ -11,6 +11,7 @@
 #include "trusted_root_provider/configurable_provider_impl.h"
 #include "tvs/tvs_flags.h"
 #include "tvs/tvs_result_codes.h"
+#include "tvs/tvs_test_root_loader.h"
 #include "tvs/tvs_verifier.h"
 
 #include <thread>
@@ -439,6 +440,44 @@ TEST_F(TvsServiceTest, FactoryPerContainerAndConcurrentUpdates) {
     EXPECT_LE(Count(" database(s) loaded") - before, 1) << "rebuilt at most once after the last update";
     std::uint32_t flags = 0;
     EXPECT_EQ(Verify(verifier.get(), "good", &flags), 0);
+}
+
+} // namespace
+} // namespace tvs_test
+
+namespace tvs_test {
+namespace {
+
+// The signing kit's outputs (made by the tvs_kit_generate step) through the services.
+TEST_F(TvsServiceTest, SigningKitOutputsVerify) {
+    const auto kit = [](const std::string& name) { return ReadFile(std::string(TVS_KIT_DIR) + "/" + name); };
+    roots->roots[0] = {kit("root.der")};
+    roots->roots[1] = {kit("root.der")};
+    Registered::storage = Storage(kit("tvscrl.rdb"));
+    Add(crypto::tvs::crl_provider::CLSID_CrlProvider, ITvsCrlProvider::IID, &GetFactory<CreateCrl>);
+    Register("");
+    oru::objptr_t<ITvsSignatureVerifier> verifier;
+    ASSERT_EQ(Create(1, RevocationDatabaseIsRequired, &verifier), 0);
+    const oru::objptr_t<oru::IIO> stream = Stream(kit("signed.bin"));
+    ITvsVerificationResult* result = nullptr;
+    EXPECT_EQ(verifier->VerifyObject(stream.get(), TvsByteRange{}, &result), 0);
+    std::uint32_t flags = 0;
+    if (result) {
+        result->VerificationResultFlags(&flags);
+        result->Release();
+    }
+    EXPECT_EQ(flags, verdict::good);
+    const std::string path = std::string(TVS_KIT_DIR) + "/tvs_test_roots.json";
+    oru::wstring_t wide;
+    for (char c : path)
+        wide.append(static_cast<char16_t>(c));
+    RootCertificates loaded;
+    const auto tracer = oru::GetTracer(Locator());
+    ASSERT_EQ(crypto::tvs::test_root_loader::LoadTestRoots(verifier.get(), tracer.get(), wide,
+                                                           133932528000000000ull, &loaded),
+              0);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(ToBytes(loaded[0]), kit("root.der"));
 }
 
 } // namespace
