@@ -255,6 +255,23 @@ TEST_F(CheckerFactoryTest, RequestsAndChecks) {
     second->operations->release(second);
 }
 
+TEST_F(CheckerFactoryTest, SameSerialOtherCertificateIsRefused) {
+    oru::objptr_t<ITvsRevocationCheckerFactory> factory;
+    ASSERT_EQ(MakeFactory("good", &factory), 0);
+    // The root's bytes with one signature byte changed: the same serial number, another certificate.
+    Bytes other = Root("root");
+    other.back() ^= 0x01;
+    RootCertificates required;
+    required.push_back(Certificate(other));
+    TvsRevocationChecker* checker = nullptr;
+    EXPECT_EQ(factory->CreateRevocationChecker(required, {}, &checker), oru::codes::not_matched);
+    EXPECT_EQ(checker, nullptr);
+    EXPECT_TRUE(Traced(" not matched"));
+    // The factory stays usable.
+    ASSERT_EQ(factory->CreateRevocationChecker(List({"root"}), {}, &checker), 0);
+    checker->operations->release(checker);
+}
+
 TEST_F(CheckerFactoryTest, EmptyContainerServesEveryRequest) {
     oru::objptr_t<ITvsRevocationCheckerFactory> factory;
     ASSERT_EQ(MakeFactory("", &factory), 0);
