@@ -457,6 +457,16 @@ TEST_F(TvsServiceTest, FactoryPerContainerAndConcurrentUpdates) {
     EXPECT_LE(Count(" database(s) loaded") - before, 1) << "rebuilt at most once after the last update";
     std::uint32_t flags = 0;
     EXPECT_EQ(Verify(verifier.get(), "good", &flags), 0);
+
+    // One more installed container: the next verifier builds a factory for it, the one after does not.
+    const auto storage = Storage(Fixture("revocation/newer.rdb"));
+    ASSERT_EQ(update->VerifyUpdate(storage.get(), &info), 0);
+    ASSERT_EQ(update->HandleUpdate(storage.get(), &info), 0);
+    const int installed = Count(" database(s) loaded");
+    ASSERT_EQ(Create(1, RevocationDatabaseIsRequired, &verifier), 0);
+    EXPECT_EQ(Count(" database(s) loaded"), installed + 1);
+    ASSERT_EQ(Create(1, RevocationDatabaseIsRequired, &verifier), 0);
+    EXPECT_EQ(Count(" database(s) loaded"), installed + 1);
 }
 
 } // namespace
