@@ -14,6 +14,8 @@
 #include "tvs/tvs_test_root_loader.h"
 #include "tvs/tvs_verifier.h"
 
+#include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace tvs_test {
@@ -319,6 +321,68 @@ TEST_F(CrlProviderTest, StoredContainerIsVerified) {
     EXPECT_EQ(Make(Container("empty"), &provider), TvsResultToOru(tvsErrRdbAbsent));
     ASSERT_EQ(Make(Container("good"), &provider), 0);
     EXPECT_EQ(Data(provider.get()), Container("good"));
+}
+
+// A stream that claims `size` bytes and delivers `delivered` of them.
+class ClaimingStreamImpl : public oru::IIO {
+public:
+    using interfaces = oru::interface_list<oru::IIO>;
+    ClaimingStreamImpl(std::uint64_t size, std::uint32_t delivered)
+        : m_size(size)
+        , m_delivered(delivered) {}
+    oru::ResultCode Read(void* buffer, std::uint32_t count, std::uint32_t* read) override {
+        *read = std::min(count, m_delivered);
+        std::memset(buffer, 0, *read);
+        return 0;
+    }
+    oru::ResultCode Write(const void*, std::uint32_t, std::uint32_t*) override {
+        return oru::codes::access_denied;
+    }
+    oru::ResultCode Seek(std::uint32_t, std::int64_t, std::uint64_t*) override { return 0; }
+    oru::ResultCode GetPosition(std::uint64_t* position) override {
+        *position = 0;
+        return 0;
+    }
+    oru::ResultCode GetSize(std::uint64_t* size) override {
+        *size = m_size;
+        return 0;
+    }
+    oru::ResultCode SetSize(std::uint64_t) override { return oru::codes::access_denied; }
+    oru::ResultCode Flush() override { return 0; }
+
+private:
+    std::uint64_t m_size;
+    std::uint32_t m_delivered;
+};
+
+class ClaimingStorageImpl : public MemoryStorageImpl {
+public:
+    ClaimingStorageImpl(std::uint64_t size, std::uint32_t delivered)
+        : MemoryStorageImpl({})
+        , m_size(size)
+        , m_delivered(delivered) {}
+    oru::ResultCode OpenStream(const char16_t*, std::uint32_t, oru::IIO** stream) override {
+        *stream = oru::Object<ClaimingStreamImpl, oru::abi_v2_allocator>::New(nullptr, m_size, m_delivered);
+        return 0;
+    }
+
+private:
+    std::uint64_t m_size;
+    std::uint32_t m_delivered;
+};
+
+TEST_F(CrlProviderTest, OversizedAndShortStreams) {
+    const auto tracer = oru::GetTracer(Locator());
+    for (const auto& [size, delivered] :
+         {std::pair<std::uint64_t, std::uint32_t>{std::uint64_t{1} << 32, 16}, {100, 99}}) {
+        const auto storage = oru::objptr_t<storage::IDataStorage>::Attach(
+            oru::Object<ClaimingStorageImpl, oru::abi_v2_allocator>::New(nullptr, size, delivered));
+        crypto::tvs::RootCertificate bytes;
+        EXPECT_EQ(crypto::tvs::crl_provider::CrlProviderImpl::LoadRawCrlContainer(tracer.get(), storage.get(),
+                                                                                  &bytes),
+                  oru::codes::invalid_size)
+            << size;
+    }
 }
 
 TEST_F(CrlProviderTest, UpdateTransaction) {
