@@ -5,14 +5,23 @@
 //   tvs_fixture <folder> --seeds <dir>    the fixture set, then fuzz seeds from it (no keys)
 //   tvs_fixture --signed <file> <bytes>   one object of that size ending in a valid block
 //   tvs_fixture --fake <file> <bytes>     one object of that size full of fake blocks
+//   tvs_fixture --builtin-roots <folder>  the built-in trusted roots (kept in the source tree)
+//   tvs_fixture --kit <kit>               a signing kit (see services_kit.h and README.md), and with it:
+//   tvs_fixture --sign <kit> <in> <out>   a signed copy of a file
+//   tvs_fixture --container <kit> <out> <issued YYYY-MM-DD> [<revoked serial hex>...]
+//   tvs_fixture --holder <kit> <out> <built YYYY-MM-DD> [<root.der>...]
 #include "block_writer.h"
+#include "builtin_roots.h"
 #include "fixture_set.h"
+#include "services_kit.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,6 +52,27 @@ int main(int argc, char** argv) {
             const std::size_t size = std::stoull(argv[3]);
             WriteObject(argv[2], first == "--signed" ? tvs_fixture::SignedObject(size, 4096)
                                                      : tvs_fixture::FakeBlockObject(size, 24, 24 * 40000));
+            return 0;
+        }
+        const std::vector<std::string> rest(argv + std::min(argc, 2), argv + argc);
+        if (first == "--kit" && rest.size() == 1) {
+            tvs_fixture::MakeKit(rest[0]);
+            return 0;
+        }
+        if (first == "--sign" && rest.size() == 3) {
+            tvs_fixture::SignFile(rest[0], rest[1], rest[2]);
+            return 0;
+        }
+        if (first == "--container" && rest.size() >= 3) {
+            tvs_fixture::MakeContainer(rest[0], rest[1], rest[2], {rest.begin() + 3, rest.end()});
+            return 0;
+        }
+        if (first == "--holder" && rest.size() >= 3) {
+            tvs_fixture::MakeHolder(rest[0], rest[1], rest[2], {rest.begin() + 3, rest.end()});
+            return 0;
+        }
+        if (first == "--builtin-roots" && argc == 3) {
+            tvs_fixture::WriteBuiltInRoots(argv[2]);
             return 0;
         }
         if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--seeds")) {

@@ -63,7 +63,43 @@ public:
         WriteObjects();
         WriteCatalogs();
         WriteRevocation();
+        WriteHolders();
         WriteFile(m_folder / "additional.txt", Text(additional_text));
+    }
+
+    // Test-root holders (holders/<name>.json): JSON text, then a block signed for the holder-signing
+    // purpose. Built on 2025-06-01 ("month" counts from 0) unless a case says otherwise.
+    void WriteHolders() {
+        fs::create_directories(m_folder / "holders");
+        const std::string root_no_crl = Base64(Id("root-no-crl").certificate);
+        const std::string root512 = Base64(Id("root512").certificate);
+        const auto json = [](const std::string& date, const std::string& certificates) {
+            return "{\"version\": {\"major\": 1, \"minor\": 0},\n \"build-date\": {" + date +
+                   "},\n \"test-root-certificates\": [" + certificates + "]}\n";
+        };
+        const std::string built =
+            "\"year\": 2025, \"month\": 5, \"day\": 1, \"hour\": 22, \"minute\": 30, \"second\": 0";
+        const auto holder = [&](const std::string& name, const std::string& text, const std::string& signer) {
+            const Bytes content = Text(text);
+            const Bytes sd =
+                EmbeddedSignedData(Streebog(256, content), {Signer(signer)}, Certificates({signer}));
+            WriteFile(m_folder / "holders" / (name + ".json"),
+                      Concat({content, Block(EmbeddedPayload({sd}))}));
+        };
+        holder("good", json(built, "\"" + root_no_crl + "\", \"" + root512 + "\""), "holder-signer");
+        holder("no-roots", json(built, ""), "holder-signer");
+        holder("wrong-purpose", json(built, "\"" + root_no_crl + "\""), "leaf");
+        holder("month-12",
+               json("\"year\": 2025, \"month\": 12, \"day\": 1, \"hour\": 0, \"minute\": 0, \"second\": 0",
+                    "\"" + root_no_crl + "\""),
+               "holder-signer");
+        holder("february-30",
+               json("\"year\": 2024, \"month\": 1, \"day\": 30, \"hour\": 0, \"minute\": 0, \"second\": 0",
+                    "\"" + root_no_crl + "\""),
+               "holder-signer");
+        // "\u00e9" at UTF-16 position 4 of the second certificate text.
+        holder("not-ascii", json(built, "\"" + root_no_crl + "\", \"MIIB\u00e9x\""), "holder-signer");
+        holder("empty-text", json(built, "\"\""), "holder-signer");
     }
 
 private:
@@ -194,6 +230,12 @@ private:
         Issue("inter512", Intermediate("root512", "Verdict Intermediate 512", Key("inter512", "tc26-512-b"),
                                        {0x7A, 0x12}));
         Issue("leaf-under512", Leaf("inter512", "Verdict Leaf Under 512", leaf, {0x7A, 0x13}));
+        {
+            // The signer of test-root holders: the holder-signing purpose, directly under the root.
+            CertificateSpec holder = Leaf("root", "Verdict Test Root Holder Signer", leaf, {0x7A, 0x14});
+            holder.purpose_oids = {MakerOid("1.2.2")};
+            Issue("holder-signer", holder);
+        }
 
         // Leaf variants under the intermediate (the intermediate's key signs them all).
         auto leaf_variant = [&](const std::string& id, std::uint8_t serial,
@@ -572,6 +614,15 @@ private:
         WriteFile(dir / "duplicate.rdb", Container(std::vector<Bytes>{good, good}));
         WriteFile(dir / "untrusted.rdb", Container(std::vector<Bytes>{SignedDatabase(r, "db-no-crl")}));
         WriteFile(dir / "empty.rdb", Container(std::vector<Bytes>{}));
+        // The same database issued a month earlier and two weeks later (the replacement order of the
+        // revocation container provider).
+        const std::pair<const char*, std::uint64_t> reissued[] = {{"older.rdb", Ticks(2025, 4, 1, 0, 0, 0)},
+                                                                  {"newer.rdb", Ticks(2025, 5, 15, 0, 0, 0)}};
+        for (const auto& [name, issued] : reissued) {
+            DatabaseSpec other = r;
+            other.issue_time = issued;
+            WriteFile(dir / name, Container(std::vector<Bytes>{SignedDatabase(other, "db")}));
+        }
         {
             // A database whose signature is good but whose sections do not load.
             DatabaseSpec broken = r;

@@ -8,6 +8,8 @@
 //   catalogs/     signatures catalogs (<name>.cat)
 //   revocation/   revocation databases with their own signature blocks (<name>.db) and containers
 //                 (<name>.rdb)
+//   holders/      test-root holders (<name>.json): JSON text and a block signed for the holder-signing
+//                 purpose by "holder-signer" under "root" (or by another signer where a case says so)
 //   additional.txt  the additional content the objects signed with one were signed with
 // Every signature is made at the signing time 2025-06-01 12:00:00 UTC (the token's signingTime).
 #pragma once

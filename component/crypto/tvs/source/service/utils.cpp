@@ -3,6 +3,8 @@
 #include "rtl/exception_to_result.h"
 #include "tvs/tvs_flags.h"
 
+#include <cstdio>
+
 namespace crypto::tvs::service {
 
 namespace {
@@ -120,5 +122,77 @@ TvsTraceLine& WriteVerificationResult(TvsTraceLine& line, ITvsVerificationResult
     }
     return line.Text("}");
 }
+
+trace::TvsTraceLine& WriteTvsResult(trace::TvsTraceLine& line, TvsResult result) noexcept {
+    return line.Tvs(result).Text(" (").Decimal(result).Text(")");
+}
+
+trace::TvsTraceLine& WriteTestRootPolicy(trace::TvsTraceLine& line, std::uint32_t policy) noexcept {
+    static constexpr FlagName names[] = {{CrlMustExist, "CrlMustExist"}};
+    return line.Flags(policy, names, 1, "None");
+}
+
+namespace utils {
+
+namespace {
+
+// "0x" and the class id in 8 lower-case digits.
+TvsTraceLine& ClassId(TvsTraceLine& line, std::uint32_t class_id) noexcept {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08x", class_id);
+    return line.Text(text);
+}
+
+} // namespace
+
+oru::ResultCode GetRequiredAndOptionalRoots(oru::ITracer* tracer, ITvsTrustedRootProvider* trusted,
+                                            ITvsTestRootProvider* test, std::uint32_t class_id,
+                                            RootCertificates* required, RootCertificates* optional) {
+    if (!tracer)
+        return oru::codes::invalid_argument;
+    const auto fail = [&](oru::ResultCode rc, const char* message) {
+        TVS_TRACE_LINE(line, tracer, FailureLevel(rc));
+        if (line) {
+            WriteReturn(line, rc);
+            if (message)
+                ClassId(line.Text(message), class_id);
+            line.Commit();
+        }
+        return rc;
+    };
+    if (!trusted || !required || !optional)
+        return fail(oru::codes::invalid_argument, nullptr);
+    RootCertificates roots;
+    oru::ResultCode rc = trusted->GetTrustedRootCertificates(class_id, &roots);
+    if (oru::Failed(rc))
+        return fail(rc, "failed to get trusted roots for class ");
+    if (roots.empty())
+        return fail(oru::codes::unspecified_error, "no trusted roots for class ");
+    RootCertificates test_roots;
+    std::uint32_t policy = 0;
+    if (test) {
+        rc = test->GetTestRootCertificates(class_id, &test_roots, &policy);
+        if (oru::Failed(rc))
+            return fail(rc, "failed to get test roots for class ");
+        TVS_TRACE_LINE(line, tracer, oru::trace::level_detail);
+        if (line)
+            WriteTestRootPolicy(line.Text("TestRootHandlingPolicyFlags: "), policy).Commit();
+    }
+    if (policy & CrlMustExist) {
+        RootCertificates joined(oru::reserve_tag, std::size_t{roots.size()} + test_roots.size());
+        for (RootCertificate& root : roots)
+            joined.push_back(std::move(root));
+        for (RootCertificate& root : test_roots)
+            joined.push_back(std::move(root));
+        *required = std::move(joined);
+        *optional = RootCertificates();
+    } else {
+        *required = std::move(roots);
+        *optional = std::move(test_roots);
+    }
+    return oru::codes::no_error;
+}
+
+} // namespace utils
 
 } // namespace crypto::tvs::service
