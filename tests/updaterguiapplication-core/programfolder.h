@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -18,10 +19,11 @@
 
 class ProgramFolder {
 public:
-    ProgramFolder() {
+    /// With a copy of the driver program (the edition's test driver unless another is named).
+    explicit ProgramFolder(const char* driver = GUI_DRIVER) {
         EXPECT_TRUE(m_folder.isValid());
         m_program = m_folder.filePath("replivo-gui-driver");
-        EXPECT_TRUE(QFile::copy(GUI_DRIVER, m_program));
+        EXPECT_TRUE(QFile::copy(QString::fromLocal8Bit(driver), m_program));
     }
 
     QString path() const { return m_folder.path(); }
@@ -44,6 +46,8 @@ public:
     std::unique_ptr<QProcess> start(const QString& scenario, const QString& screenshot = QString()) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto variable = m_environment.cbegin(); variable != m_environment.cend(); ++variable)
+            environment.insert(variable.key(), variable.value());
         environment.insert("REPLIVO_TEST_SCENARIO", scenario);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         if (!screenshot.isEmpty())
@@ -55,6 +59,9 @@ public:
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }
+
+    /// Sets an environment variable for the following starts.
+    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
 
     struct Run {
         QStringList lines; // standard output
@@ -110,4 +117,5 @@ private:
 
     QTemporaryDir m_folder;
     QString m_program;
+    QMap<QString, QString> m_environment;
 };
