@@ -52,3 +52,21 @@ function(replivo_autogen_follows_sources target)
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
 endfunction()
+
+# replivo_add_component_module(<target> <file name> <core library>)
+# A stand-in component module "<file name>.so" in the build tree's modules/ folder: module_entry.cpp
+# over the core library, which holds the rest. Only the export oruGetObjectFactory is visible; the
+# framework linked statically is kept out of the dynamic symbol table, so that the module's objects
+# and live-object count never mix with the program's.
+function(replivo_add_component_module target file_name core)
+  add_library(${target} MODULE module_entry.cpp)
+  set_target_properties(${core} ${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${file_name}
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+  target_link_libraries(${target} PRIVATE ${core})
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()

@@ -4,10 +4,12 @@
 #      sources follow .clang-format;
 #   2. configures, builds and runs all tests (ctest);
 #   3. builds and runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. builds the fuzz targets with clang, when it is there, and runs each briefly.
+#   4. builds the fuzz targets with clang, when it is there, and runs each briefly;
+#   5. runs the benchmarks once, quickly (their figures are printed, never judged here).
+# It also fails when a tracked file holds a private key (Markdown files and scripts/ aside).
 # Exits non-zero on any failure. Build folders: build/, build-asan/, build-fuzz/ (override with
-# REPLIVO_BUILD_ROOT). REPLIVO_SKIP_ASAN=1 or REPLIVO_SKIP_FUZZ=1 skip steps 3 or 4;
-# REPLIVO_FUZZ_SECONDS is the time of each fuzz target (15 s unless set).
+# REPLIVO_BUILD_ROOT). REPLIVO_SKIP_ASAN=1, REPLIVO_SKIP_FUZZ=1 or REPLIVO_SKIP_BENCH=1 skip steps 3,
+# 4 or 5; REPLIVO_FUZZ_SECONDS is the time of each fuzz target (15 s unless set).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,21 +19,9 @@ export QT_QPA_PLATFORM=offscreen
 
 packages=(build-essential cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5xml5
           libgcrypt20-dev libcurl4-openssl-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format
-          fonts-dejavu-core)
+          fonts-dejavu-core nginx-light tinyproxy openssl libengine-gost-openssl libbenchmark-dev)
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "== installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
-}
+source "$root/scripts/install-packages.sh"
 
 build_and_test() { # <build-dir> <cmake args...>
   local dir=$1; shift
@@ -48,11 +38,23 @@ check_format() {
   (cd "$root" && clang-format --dry-run --Werror "${files[@]}")
 }
 
+# No private key is ever committed: fixtures make their keys at test time in the build tree.
+check_no_private_keys() {
+  local found
+  found=$(git -C "$root" grep -l 'PRIVATE KEY' -- . ':(exclude)*.md' ':(exclude)scripts/' 2>/dev/null || true)
+  if [ -n "$found" ]; then
+    echo "== tracked files hold a private key:" >&2
+    echo "$found" >&2
+    return 1
+  fi
+}
+
 # localedef with the locale sources and charmaps: tests and the fuzzing generate the locales they use.
 packages+=(locales)
 
-install_missing
+install_missing "${packages[@]}"
 check_format
+check_no_private_keys
 
 echo "== build and test"
 build_and_test "$build_root/build"
@@ -70,11 +72,12 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DREPLIVO_TESTS=OFF -DREPLIVO_FUZZ=ON
   cmake --build "$fuzz_dir" -j "$jobs" --target fuzz_all
+  # Seeds of the signature library's targets, made by its fixture generator (no keys among them).
+  "$fuzz_dir/tools/tvs_fixture/tvs_fixture" "$fuzz_dir/tvs-fixtures" --seeds "$fuzz_dir/tvs-seeds"
   # The text conversions are fuzzed in BIG5-HKSCS too, a locale generated here rather than installed.
   locales="$fuzz_dir/locales"
   mkdir -p "$locales"
   [ -d "$locales/zh_HK.BIG5-HKSCS" ] || localedef -c -f BIG5-HKSCS -i zh_HK "$locales/zh_HK.BIG5-HKSCS" || true
-  export LOCPATH="$locales"
   for target in "$fuzz_dir"/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
@@ -84,8 +87,19 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
     echo "-- $name"
     args=("$work")
     [ -d "$corpus" ] && args+=("$corpus")
-    "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "${args[@]}"
+    seeds="$fuzz_dir/tvs-seeds/${name#fuzz_tvs_}"
+    [[ $name == fuzz_tvs_* && -d "$seeds" ]] && args+=("$seeds")
+    # Only the text conversions look for that locale; glibc's setlocale keeps a small allocation for a
+    # LOCPATH search, which LeakSanitizer would report in every other target that sets a locale.
+    locpath=()
+    [ "$name" = fuzz_text_conversion ] && locpath=(env LOCPATH="$locales")
+    "${locpath[@]}" "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "${args[@]}"
   done
+fi
+
+if [ "${REPLIVO_SKIP_BENCH:-0}" != 1 ]; then
+  echo "== benchmarks, one quick run"
+  REPLIVO_BENCH_BUILD="$build_root/build" "$root/scripts/bench.sh" --benchmark_min_time=0.01
 fi
 
 echo "== all tests passed"

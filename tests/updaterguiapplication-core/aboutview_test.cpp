@@ -60,7 +60,7 @@ TEST_F(AboutDialog, ShowsItsFormWithTheTablesTextsTheTitleAndTheVersion) {
     EXPECT_EQ(view.findChild<QLabel*>("labelAbout")->font().pixelSize(), 12);
 
     show(&view);
-    const QImage image(saveScreenshot(&view, "about"));
+    const QImage image = saveScreenshot(&view, "about").toImage();
     EXPECT_EQ(image.size(), QSize(420, 320));
     EXPECT_EQ(QColor(image.pixel(4, 150)), QColor(Qt::white)); // the dialog's own background
 }
@@ -94,24 +94,24 @@ TEST_F(AboutDialog, FollowsALanguageChange) {
     EXPECT_EQ(view.findChild<QPushButton*>("ButtonForum")->text(), "Forum (de)");
     EXPECT_EQ(view.findChild<QLabel*>("label")->text(), "4.1.0.474");
 
-    UrlCatcher browser({"https"});
+    CaughtLinks browser({"https"});
     view.openForum();
-    ASSERT_EQ(browser.urls.size(), 1);
-    EXPECT_EQ(QUrlQuery(browser.urls.at(0)).queryItemValue("hl"), "de");
+    ASSERT_EQ(browser.urls().size(), 1);
+    EXPECT_EQ(QUrlQuery(browser.urls().at(0)).queryItemValue("hl"), "de");
 }
 
 TEST_F(AboutDialog, LinkButtonsOpenTheHelpSiteAndLeaveTheDialogOpen) {
     AboutView view(localization);
     view.languageChanged();
     show(&view);
-    UrlCatcher browser;
+    CaughtLinks browser;
     QTest::mouseClick(view.findChild<QPushButton*>("ButtonForum"), Qt::LeftButton);
     QTest::mouseClick(view.findChild<QPushButton*>("ButtonBase"), Qt::LeftButton);
-    ASSERT_EQ(browser.urls.size(), 2);
+    ASSERT_EQ(browser.urls().size(), 2);
     const char* topics[] = {"forum", "kb"};
     for (int i = 0; i < 2; ++i) {
-        const QUrlQuery query(browser.urls.at(i));
-        EXPECT_EQ(browser.urls.at(i).scheme(), "https");
+        const QUrlQuery query(browser.urls().at(i));
+        EXPECT_EQ(browser.urls().at(i).scheme(), "https");
         EXPECT_EQ(query.queryItemValue("hl"), localization->language());
         EXPECT_EQ(query.queryItemValue("link"), topics[i]);
         EXPECT_EQ(query.queryItemValue("pid"), "trp");

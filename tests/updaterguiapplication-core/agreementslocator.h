@@ -5,8 +5,8 @@
 // agreements record itself, which keeps its facts in "<Data>/pstor.xml".
 //
 // AgreementsProcessor is an update processor for the dialogs' tests whose service locator is one of
-// these. FakeAgreements is a record that notes its calls and fails one of them. Used by the tests and by
-// the agreement driver, in their own processes.
+// these. RecordingAgreements is a record that notes its setters' calls and fails one of them. Used by the
+// tests and by the agreement driver, in their own processes.
 #pragma once
 
 #include "../application-core/fakeupdateprocessor.h"
@@ -122,11 +122,11 @@ private:
 
 /// An agreements record that appends the name of every setter called to `calls` and answers
 /// 0x80000045 from the one named `failing` (0 from every other operation).
-class FakeAgreementsImpl : public IReplivoAgreements {
+class RecordingAgreementsImpl : public IReplivoAgreements {
 public:
     using interfaces = oru::interface_list<IReplivoAgreements>;
 
-    FakeAgreementsImpl(std::vector<std::string>* calls, std::string failing)
+    RecordingAgreementsImpl(std::vector<std::string>* calls, std::string failing)
         : m_calls(calls)
         , m_failing(std::move(failing)) {}
 
@@ -163,4 +163,4 @@ private:
     std::string m_failing;
 };
 
-using FakeAgreements = oru::Object<FakeAgreementsImpl>;
+using RecordingAgreements = oru::Object<RecordingAgreementsImpl>;

@@ -1,8 +1,9 @@
-// The agreement dialogs at the start of the edition, through the agreement driver in a program folder of
-// each case's own (the dialogs read their texts from the running program's folder): the first start
-// with both dialogs answered and a second start that shows neither; each of the four ways out of the
-// EULA dialog ends the process with status 254 and records nothing; Escape in the Orv dialog records
-// nothing, so it comes back; a missing or unopenable text ends the start with the fatal error box.
+// The agreement dialogs at the start of the edition, with the real main presenter and update processor,
+// through the agreement driver in a program folder of each case's own (the dialogs read their texts from
+// the running program's folder): the first start with both dialogs answered, read back by a fresh
+// locator, and a second start that shows neither; each of the four ways out of the EULA dialog ends the
+// process with status 254 and records nothing; Escape in the Orv dialog records nothing, so it comes
+// back; a missing or unopenable text ends the start with the fatal error box.
 #include "agreementslocator.h"
 #include "programfolder.h"
 
@@ -16,14 +17,12 @@ class AgreementStart : public ::testing::Test {
 protected:
     AgreementStart()
         : folder(AGREEMENT_DRIVER) {
-        for (const char* name :
-             {"locale_ui.ini", "locale_products.ini", "updater.xml", "updater.ini", "license.txt", "orv.txt"})
-            folder.copyData(name);
+        folder.installEngine();
     }
 
     ProgramFolder::Run start(const QString& eula, const QString& orv) {
-        folder.setEnvironment("REPLIVO_EULA_ACTIONS", eula);
-        folder.setEnvironment("REPLIVO_ORV_ACTIONS", orv);
+        folder.setVariable("REPLIVO_EULA_ACTIONS", eula);
+        folder.setVariable("REPLIVO_ORV_ACTIONS", orv);
         return folder.run(QString());
     }
 
@@ -40,8 +39,9 @@ TEST_F(AgreementStart, AFirstStartRecordsBothAnswersAndTheNextShowsNoDialog) {
     const ProgramFolder::Run first = start("eula,privacy,ok", "orv,ok");
     const QString output = first.lines.join('\n');
     EXPECT_EQ(first.exitCode, 0) << qPrintable(output);
-    for (const char* line : {"dialogs built", "eula shown", "after eula", "orv shown", "after orv", "run"})
-        EXPECT_TRUE(first.lines.contains(line)) << line << "\n" << qPrintable(output);
+    const QStringList expected = {"eula shown", "eula: eula", "eula: privacy", "eula: ok",
+                                  "orv shown",  "orv: orv",   "orv: ok",       "main window"};
+    EXPECT_EQ(first.lines.mid(first.indexOf("eula shown"), expected.size()), expected) << qPrintable(output);
     const AgreementsState state = stored();
     EXPECT_TRUE(state.eula && state.privacyPolicy && state.orvWasSet && state.orv);
     EXPECT_NE(state.eulaAcceptanceTime, 0u);
@@ -50,7 +50,7 @@ TEST_F(AgreementStart, AFirstStartRecordsBothAnswersAndTheNextShowsNoDialog) {
 
     const ProgramFolder::Run second = start("", "");
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_TRUE(second.lines.contains("run")) << qPrintable(second.lines.join('\n'));
+    EXPECT_TRUE(second.lines.contains("main window")) << qPrintable(second.lines.join('\n'));
     EXPECT_FALSE(second.lines.contains("eula shown"));
     EXPECT_FALSE(second.lines.contains("orv shown"));
 }
@@ -62,8 +62,8 @@ TEST_F(AgreementStart, EveryOtherWayOutOfTheEulaDialogEndsTheProcessWith254AndRe
         EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
         EXPECT_EQ(run.exitCode, 254) << qPrintable(run.lines.join('\n'));
         EXPECT_TRUE(run.lines.contains(QString("eula: ") + way));
-        EXPECT_FALSE(run.lines.contains("after eula"));
         EXPECT_FALSE(run.lines.contains("orv shown"));
+        EXPECT_FALSE(run.lines.contains("main window"));
         EXPECT_EQ(stored(), AgreementsState());
     }
     // The next start asks again.
@@ -75,7 +75,7 @@ TEST_F(AgreementStart, EveryOtherWayOutOfTheEulaDialogEndsTheProcessWith254AndRe
 TEST_F(AgreementStart, EscapeInTheOrvDialogRecordsNothingAndTheDialogComesBack) {
     const ProgramFolder::Run first = start("eula,privacy,ok", "orv,escape");
     EXPECT_EQ(first.exitCode, 0) << qPrintable(first.lines.join('\n'));
-    EXPECT_TRUE(first.lines.contains("after orv"));
+    EXPECT_TRUE(first.lines.contains("main window"));
     EXPECT_FALSE(stored().orvWasSet);
     EXPECT_FALSE(storedSetting().isValid());
 
@@ -111,7 +111,8 @@ TEST_F(AgreementStart, AMissingOrUnopenableTextEndsTheStartWithTheErrorBox) {
             QDir(folder.path()).mkdir(c.file);
         const ProgramFolder::Run run = folder.run(QString());
         EXPECT_EQ(run.value("box informative"), c.informative) << qPrintable(run.lines.join('\n'));
-        EXPECT_FALSE(run.lines.contains("dialogs built"));
+        EXPECT_FALSE(run.lines.contains("eula shown"));
+        EXPECT_FALSE(run.lines.contains("main window"));
         EXPECT_EQ(run.exitCode, 0);
     }
 }

@@ -33,14 +33,14 @@ void clickText(QTextBrowser* browser, const QString& text) {
 void expectOnlyWebLinksOpened(QTextBrowser* browser) {
     browser->setHtml(QString::fromLatin1(linksHtml));
     const QString text = browser->toPlainText();
-    UrlCatcher desktop;
+    CaughtLinks desktop;
     for (const char* link : {"web", "plain", "local", "transfer", "mail", "relative", "anchor"})
         clickText(browser, QString::fromLatin1(link));
     EXPECT_EQ(browser->toPlainText(), text);
     EXPECT_TRUE(browser->source().isEmpty());
-    ASSERT_EQ(desktop.urls.size(), 2);
-    EXPECT_EQ(desktop.urls.at(0), QUrl("https://example.com/privacy"));
-    EXPECT_EQ(desktop.urls.at(1), QUrl("http://example.com/eula"));
+    ASSERT_EQ(desktop.urls().size(), 2);
+    EXPECT_EQ(desktop.urls().at(0), QUrl("https://example.com/privacy"));
+    EXPECT_EQ(desktop.urls().at(1), QUrl("http://example.com/eula"));
 }
 
 class BrowserLinks : public DialogTest {};
@@ -66,13 +66,13 @@ TEST(OpenWebLink, OpensOnlyValidHttpAndHttpsAddresses) {
         {"javascript:alert(1)", false}, {"other.html", false},
         {"http:nohost", false},         {"", false},
     };
-    UrlCatcher desktop({"http", "https", "file", "ftp", "mailto", "javascript"});
+    CaughtLinks desktop({"http", "https", "file", "ftp", "mailto", "javascript"});
     int opened = 0;
     for (const auto& c : cases) {
         EXPECT_EQ(openWebLink(QUrl(QString::fromLatin1(c.url))), c.opened) << c.url;
         opened += c.opened;
     }
-    EXPECT_EQ(desktop.urls.size(), opened);
+    EXPECT_EQ(desktop.urls().size(), opened);
 }
 
 } // namespace

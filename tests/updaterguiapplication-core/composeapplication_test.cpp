@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 16, 18-33, 35 and 44 come with the classes that do not exist yet.
+// Rows 20-27 come with the scheduler, settings, report and product dialogs.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -45,8 +45,19 @@ const std::vector<Row> rows = {
     {13, "IXmlParser", "XmlParser", nullptr, 0, false},
     {14, "IUpdaterConfigurationLoader", "UpdaterConfigurationLoader", nullptr, 0, false},
     {15, "IUpdateObjectManager", "UpdateObjectManager", nullptr, 0, false},
+    {16, "ITrayIconView", "TrayIconView", nullptr, 0, false},
     {17, "GuiBinding", "GuiBinding", "guiBinding", 0, false},
+    {18, "UpdaterView", "UpdaterView", "updaterView", 0, false},
+    {19, "IUpdaterApplicationPresenter", "UpdaterApplicationPresenter", "updaterApplicationPresenter", 0,
+     false},
+    {28, "AboutView", "AboutView", nullptr, 0, false},
+    {29, "IAboutPresenter", "AboutPresenter", nullptr, 0, false},
+    {30, "EulaView", "EulaView", nullptr, 0, false},
+    {31, "IEulaPresenter", "EulaPresenter", nullptr, 0, false},
+    {32, "OrvView", "OrvView", nullptr, 0, false},
+    {33, "IOrvPresenter", "OrvPresenter", nullptr, 0, false},
     {34, "IUpdatesSheduler", "UpdatesSheduler", nullptr, 1, false},
+    {35, "IUpdateProcessor", "UpdateProcessor", nullptr, 1, false},
     {36, "IConfigurationFileManager", "ConfigurationFileManager", "configurationFileManager", 0, false},
     {37, "IFileLogger", "FileLogger", "TraceLog", 1, true},
     {38, "IFileLogger", "RotatorFileLoger", "ReportLog", 1, true},
@@ -55,6 +66,7 @@ const std::vector<Row> rows = {
     {41, "ILocalizationManager", "LocalizationManager", "", 1, true},
     {42, "IUpdatableConfigManager", "UpdatableConfigManager", "", 1, true},
     {43, "IDefaultSettings", "DefaultSettings", "", 1, true},
+    {44, "licensing_init::IAgreementsProcessor", "licensing_init::AgreementsProcessor", "", 1, true},
 };
 
 QString lookupTag(const Row& row) {

@@ -2,85 +2,76 @@
 // container with what the dialogs resolve (the container itself, the settings model, an update
 // processor whose locator holds a real agreements record in a folder of the test's own, a
 // configuration-file manager whose settings file is a copy of the delivered "updater.ini" in that
-// folder, the widget binding) and the dialogs' rows. The dialogs read "license.txt" and "orv.txt" from
-// the test program's folder, where the build puts the delivered ones.
+// folder, the widget binding) and the dialogs' own rows. The dialogs read "license.txt" and "orv.txt"
+// from the test program's folder, where the build puts the delivered ones. The application font is the
+// edition's, so the dialogs look as the user sees them.
 #pragma once
 
 #include "agreementslocator.h"
-#include "dialogrows.h"
+#include "presenterfakes.h"
+#include "screenshot.h"
+#include "urlcatcher.h"
 
+#include "presenter/aboutpresenter.h"
+#include "presenter/eulapresenter.h"
+#include "presenter/orvpresenter.h"
+#include "view/aboutview.h"
 #include "view/agreementsrecord.h"
+#include "view/eulaview.h"
 #include "view/guibinding.h"
+#include "view/orvview.h"
 
 #include "localization/localizationmanager.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
-#include "settings/configurationfilemanager.h"
 #include "settings/updaterconfigurationmodel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-/// The settings file manager with the settings file of a test's own.
-class TestConfigurationFileManager : public ConfigurationFileManager {
+/// The tests' desktop browser: takes the addresses of these schemes that QDesktopServices would open,
+/// while it lives.
+class CaughtLinks {
 public:
-    explicit TestConfigurationFileManager(QString path)
-        : m_path(std::move(path)) {}
-    QString settingsFilePath() override { return m_path; }
-
-private:
-    QString m_path;
-};
-
-/// Collects the addresses that QDesktopServices hands to it (the tests' desktop browser).
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    /// Takes the addresses of these schemes while it lives.
-    explicit UrlCatcher(QStringList schemes = {"http", "https", "file", "ftp", "mailto"})
+    explicit CaughtLinks(QStringList schemes = {"http", "https", "file", "ftp", "mailto"})
         : m_schemes(std::move(schemes)) {
         for (const QString& scheme : m_schemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
+            QDesktopServices::setUrlHandler(scheme, &m_catcher, "open");
     }
-    ~UrlCatcher() override {
+    ~CaughtLinks() {
         for (const QString& scheme : m_schemes)
             QDesktopServices::unsetUrlHandler(scheme);
     }
-
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
+    const QList<QUrl>& urls() const { return m_catcher.urls; }
 
 private:
     QStringList m_schemes;
+    UrlCatcher m_catcher;
 };
 
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The application font of the edition's run, so that the dialogs look as the user sees them.
         QFont font(QStringLiteral("Tahoma"), 12);
         font.setFamily(QStringLiteral("MS Shell Dlg 2"));
         font.setPixelSize(12);
         QApplication::setFont(font);
+
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QDir().mkpath(dataFolder()));
         ASSERT_TRUE(QFile::copy(QStringLiteral(GUI_DATA_DIR "/updater.ini"), settingsFile()));
         QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
+        TestConfigurationFileManager::path = settingsFile();
         localization = new LocalizationManager(
             LocalizationManagerParameters{QStringLiteral(GUI_DATA_DIR "/locale_ui.ini"),
                                           folder.filePath("none.ini"), folder.filePath("none2.ini")});
@@ -89,9 +80,13 @@ protected:
         container.registerType<IUpdaterConfigurationModel, UpdaterConfigurationModel>(
             Lifestyle(LifestyleSingleton));
         container.registerType<GuiBinding>(Tag(QStringLiteral("guiBinding")));
-        container.registerInstance<IConfigurationFileManager, TestConfigurationFileManager>(
-            new TestConfigurationFileManager(settingsFile()), QString());
-        registerAgreementAndAboutDialogs(container);
+        container.registerType<IConfigurationFileManager, TestConfigurationFileManager>();
+        container.registerType<AboutView>();
+        container.registerType<IAboutPresenter, AboutPresenter>();
+        container.registerType<EulaView>();
+        container.registerType<IEulaPresenter, EulaPresenter>();
+        container.registerType<OrvView>();
+        container.registerType<IOrvPresenter, OrvPresenter>();
     }
 
     /// Registers the update processor: with a real record in dataFolder(), or with `record`.
@@ -112,19 +107,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
-    /// Clicks the box where a user does, on its indicator (the box is only clickable on its indicator
-    /// and text, not over the rest of its width).
+    /// Clicks the box where a user does, on its indicator (a box takes clicks on its indicator and text
+    /// only, not over the rest of its width).
     static void clickCheckBox(QAbstractButton* box) {
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
-    }
-
-    /// Saves a grab of the window as <build>/screenshots/gui/<name>.png and returns its path.
-    static QString saveScreenshot(QWidget* window, const QString& name) {
-        QDir().mkpath(GUI_SCREENSHOT_DIR);
-        const QString path = QStringLiteral(GUI_SCREENSHOT_DIR "/") + name + ".png";
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(window->grab().save(path, "PNG")) << qPrintable(path);
-        return path;
     }
 
     QTemporaryDir folder;

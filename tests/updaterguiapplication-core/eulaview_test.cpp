@@ -173,7 +173,7 @@ TEST_F(EulaRecordFailure, EachFailingStepRaisesItsSystemExceptionAndKeepsTheDial
         container.registerInstance<QPlimbContainer, QPlimbContainer>(&container, QString());
         std::vector<std::string> calls;
         if (c.failing) {
-            auto* record = FakeAgreements::New(nullptr, &calls, c.failing);
+            auto* record = RecordingAgreements::New(nullptr, &calls, c.failing);
             container.registerInstance<IUpdateProcessor, AgreementsProcessor>(
                 new AgreementsProcessor(dataFolder(), record), QString());
             record->Release();
@@ -191,7 +191,8 @@ TEST_F(EulaRecordFailure, EachFailingStepRaisesItsSystemExceptionAndKeepsTheDial
                 EXPECT_STREQ(e.File(), "eulaview");
                 EXPECT_GT(e.Line(), 0);
                 EXPECT_EQ(utf8(e.Message()), c.message);
-                EXPECT_EQ(e.Code(), c.failing ? FakeAgreementsImpl::failure : oru::codes::invalid_argument);
+                EXPECT_EQ(e.Code(),
+                          c.failing ? RecordingAgreementsImpl::failure : oru::codes::invalid_argument);
             }
             EXPECT_TRUE(view.isVisible());
         } else {

@@ -206,11 +206,10 @@ TEST_F(OrvRecordFailure, EachFailingStepRaisesItsSystemExceptionAfterTheSettingB
         container.registerInstance<QPlimbContainer, QPlimbContainer>(&container, QString());
         container.registerType<IUpdaterConfigurationModel, UpdaterConfigurationModel>(
             Lifestyle(LifestyleSingleton));
-        container.registerInstance<IConfigurationFileManager, TestConfigurationFileManager>(
-            new TestConfigurationFileManager(settingsFile()), QString());
+        container.registerType<IConfigurationFileManager, TestConfigurationFileManager>();
         std::vector<std::string> calls;
         if (c.failing) {
-            auto* record = FakeAgreements::New(nullptr, &calls, c.failing);
+            auto* record = RecordingAgreements::New(nullptr, &calls, c.failing);
             container.registerInstance<IUpdateProcessor, AgreementsProcessor>(
                 new AgreementsProcessor(dataFolder(), record), QString());
             record->Release();
@@ -228,7 +227,7 @@ TEST_F(OrvRecordFailure, EachFailingStepRaisesItsSystemExceptionAfterTheSettingB
             EXPECT_STREQ(e.File(), "orvview");
             EXPECT_GT(e.Line(), 0);
             EXPECT_EQ(utf8(e.Message()), c.message);
-            EXPECT_EQ(e.Code(), c.failing ? FakeAgreementsImpl::failure : oru::codes::invalid_argument);
+            EXPECT_EQ(e.Code(), c.failing ? RecordingAgreementsImpl::failure : oru::codes::invalid_argument);
         }
         EXPECT_EQ(calls, c.calls);
         EXPECT_TRUE(container.resolve<IUpdaterConfigurationModel>("*")

@@ -35,6 +35,18 @@ public:
             << qPrintable(name);
     }
 
+    /// Copies the component modules and the installation's data files that a run needs.
+    void installEngine() {
+        for (const QString& module : QStringLiteral(GUI_MODULES).split(QLatin1Char('|')))
+            EXPECT_TRUE(QFile::copy(module, filePath(QFileInfo(module).fileName()))) << qPrintable(module);
+        for (const char* name : {"config.osm", "rules.xml", "updater.xml", "locale_ui.ini",
+                                 "locale_products.ini", "updater.ini", "license.txt", "orv.txt"})
+            copyData(QString::fromLatin1(name));
+    }
+
+    /// A variable of the driver's environment.
+    void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
+
     void write(const QString& name, const QByteArray& content) {
         QDir(path()).mkpath(QFileInfo(filePath(name)).path());
         QFile file(filePath(name));
@@ -46,12 +58,12 @@ public:
     std::unique_ptr<QProcess> start(const QString& scenario, const QString& screenshot = QString()) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (auto variable = m_environment.cbegin(); variable != m_environment.cend(); ++variable)
-            environment.insert(variable.key(), variable.value());
         environment.insert("REPLIVO_TEST_SCENARIO", scenario);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         if (!screenshot.isEmpty())
             environment.insert("REPLIVO_SCREENSHOT", screenshot);
+        for (auto variable = m_variables.cbegin(); variable != m_variables.cend(); ++variable)
+            environment.insert(variable.key(), variable.value());
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(path());
         process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -59,9 +71,6 @@ public:
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }
-
-    /// Sets an environment variable for the following starts.
-    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
 
     struct Run {
         QStringList lines; // standard output
@@ -80,7 +89,7 @@ public:
         int indexOf(const QString& line) const { return lines.indexOf(line); }
     };
 
-    /// Runs the driver to its end (at most 60 s).
+    /// Runs the driver to its end (at most 120 s).
     Run run(const QString& scenario, const QString& screenshot = QString()) const {
         return finish(*start(scenario, screenshot));
     }
@@ -88,7 +97,7 @@ public:
     /// Waits for the end of a started driver; `seen` holds the lines already read by waitForLine.
     static Run finish(QProcess& process, const QStringList& seen = {}) {
         Run result;
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(process.waitForFinished(120000));
         result.lines = seen + outputLines(process.readAllStandardOutput());
         result.exitCode = process.exitCode();
         result.exitStatus = process.exitStatus();
@@ -117,5 +126,5 @@ private:
 
     QTemporaryDir m_folder;
     QString m_program;
-    QMap<QString, QString> m_environment;
+    QMap<QString, QString> m_variables;
 };

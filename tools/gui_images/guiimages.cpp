@@ -167,25 +167,21 @@ Drawing band(bool header) {
     };
 }
 
-// The dialogs' title and button band (footer_backgound_long.png): the dialogs write their titles on it in
-// white, so it is dark: the brand's dark green, a lighter sweep towards the right edge and a wave.
-void drawDarkBand(QPainter& painter, const QRectF& area) {
-    QLinearGradient shade(area.topLeft(), area.bottomLeft());
-    shade.setColorAt(0, brandGreen);
-    shade.setColorAt(1, darkGreen);
-    painter.fillRect(area, shade);
-    QLinearGradient sweep(area.topLeft(), area.topRight());
-    sweep.setColorAt(0, QColor(255, 255, 255, 0));
-    sweep.setColorAt(0.6, QColor(255, 255, 255, 0));
-    sweep.setColorAt(1, QColor(255, 255, 255, 60));
-    painter.fillRect(area, sweep);
+// The main window's footer and the dialogs' title and button bands (footer_backgound_long.png): a dark
+// green band, so that the white link buttons and titles written on it read, with a lighter wave towards
+// the right edge.
+void drawFooterBand(QPainter& painter, const QRectF& area) {
+    QLinearGradient fill(area.topLeft(), area.topRight());
+    fill.setColorAt(0, darkGreen);
+    fill.setColorAt(1, brandGreen);
+    painter.fillRect(area, fill);
     const qreal w = area.width();
     const qreal h = area.height();
+    painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
+    painter.setBrush(Qt::NoBrush);
     QPainterPath wave;
     wave.moveTo(w * 0.55, h);
-    wave.cubicTo(w * 0.7, h * 0.3, w * 0.85, h * 0.9, w, h * 0.1);
-    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
-    painter.setBrush(Qt::NoBrush);
+    wave.cubicTo(w * 0.7, h * 0.4, w * 0.85, h * 0.9, w, h * 0.1);
     painter.drawPath(wave);
 }
 
@@ -275,8 +271,8 @@ int main(int argc, char** argv) {
         {"Icn_Select.png", 16, 16, checkBox(true)},
         {"Icn_DeSelect.png", 16, 16, checkBox(false)},
         {"header_backgound.png", 640, 78, band(true)},
-        {"footer_backgound.png", 640, 34, band(false)},
-        {"footer_backgound_long.png", 800, 40, drawDarkBand},
+        {"footer_backgound.png", 640, 34, drawFooterBand},
+        {"footer_backgound_long.png", 800, 40, drawFooterBand},
         {"UPD_Logo.png", 101, 51, drawProductLogo},
         {"TL_Logo.png", 176, 62, drawMakerLogo},
     };

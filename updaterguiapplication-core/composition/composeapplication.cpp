@@ -1,7 +1,21 @@
 #include "composition/composeapplication.h"
 
 #include "composition/corecomposition.h"
+#include "presenter/aboutpresenter.h"
+#include "presenter/eulapresenter.h"
+#include "presenter/iaboutpresenter.h"
+#include "presenter/ieulapresenter.h"
+#include "presenter/iorvpresenter.h"
+#include "presenter/iupdaterapplicationpresenter.h"
+#include "presenter/orvpresenter.h"
+#include "presenter/updaterapplicationpresenter.h"
+#include "view/aboutview.h"
+#include "view/eulaview.h"
 #include "view/guibinding.h"
+#include "view/itrayiconview.h"
+#include "view/orvview.h"
+#include "view/trayiconview.h"
+#include "view/updaterview.h"
 
 #include "configuration/iupdaterconfigurationloader.h"
 #include "configuration/ixmlparser.h"
@@ -29,11 +43,14 @@
 #include "updateobjects/iupdateobjectmanager.h"
 #include "updateobjects/updateobjectmanager.h"
 
-// Rows of the edition that are still to come, each in its place of the order: the tray icon view
-// (after the update-object manager), the main window, the main presenter and the seven dialogs' views
-// and presenters (after GuiBinding), the update processor (after the scheduler) and the agreements
-// processor (last).
+// Rows of the edition that are still to come, each in its place of the order: the views and presenters
+// of the scheduler, settings, report and product dialogs (after the main presenter, before the About
+// dialog).
 void composeApplication(QPlimbContainer& container) {
+    composeApplication(container, bridgeOwnRegistrations());
+}
+
+void composeApplication(QPlimbContainer& container, const BridgeRegistrations& bridge) {
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container,
                                                                  QString()); // never deletes itself
 
@@ -52,12 +69,23 @@ void composeApplication(QPlimbContainer& container) {
     container.registerType<IXmlParser, XmlParser>();
     container.registerType<IUpdaterConfigurationLoader, UpdaterConfigurationLoader>();
     container.registerType<IUpdateObjectManager, UpdateObjectManager>();
-
+    container.registerType<ITrayIconView, TrayIconView>();
     container.registerType<GuiBinding>(Tag(QStringLiteral("guiBinding")));
+    container.registerType<UpdaterView>(Tag(QStringLiteral("updaterView")));
+    container.registerType<IUpdaterApplicationPresenter, UpdaterApplicationPresenter>(
+        Tag(QStringLiteral("updaterApplicationPresenter")));
+    container.registerType<AboutView>();
+    container.registerType<IAboutPresenter, AboutPresenter>();
+    container.registerType<EulaView>();
+    container.registerType<IEulaPresenter, EulaPresenter>();
+    container.registerType<OrvView>();
+    container.registerType<IOrvPresenter, OrvPresenter>();
 
     container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));
+    bridge.registerUpdateProcessor(container);
     container.registerType<IConfigurationFileManager, ConfigurationFileManager>(
         Tag(QStringLiteral("configurationFileManager")), Lifestyle(LifestyleTransient));
     registerReportsAndCatalogue(container);
     registerOwnedInstance<IDefaultSettings>(container, std::make_unique<DefaultSettings>(), QString());
+    bridge.registerAgreementsProcessor(container);
 }

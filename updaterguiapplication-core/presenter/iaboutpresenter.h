@@ -2,7 +2,7 @@
 
 #include "presenter/ipresenter.h"
 
-/// The presenter of the About dialog; run() executes the dialog modally. No operation of its own.
+/// The presenter of the About dialog.
 class IAboutPresenter : public IPresenter {
     Q_OBJECT
 protected:

@@ -2,8 +2,8 @@
 
 #include "presenter/ipresenter.h"
 
-/// The presenter of the EULA and privacy-policy dialog; run() executes the dialog modally. No operation of
-/// its own.
+/// The presenter of the EULA and privacy-policy dialog; run() executes it modally (declining ends the
+/// process).
 class IEulaPresenter : public IPresenter {
     Q_OBJECT
 protected:

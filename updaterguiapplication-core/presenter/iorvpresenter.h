@@ -2,7 +2,7 @@
 
 #include "presenter/ipresenter.h"
 
-/// The presenter of the Orv statistics dialog; run() executes the dialog modally. No operation of its own.
+/// The presenter of the Orv statistics dialog; run() executes it modally and records the choice.
 class IOrvPresenter : public IPresenter {
     Q_OBJECT
 protected:

@@ -1,29 +1,28 @@
-// A windowed edition for the agreement dialogs' tests: the edition's own entry (runGui) and composition
-// root with the dialogs' rows, an update processor whose locator holds a real agreements record in the
-// program folder's "Data", and a main presenter that checks the agreements at its construction as the
-// edition's main presenter does (the EULA dialog when a fact is missing, then the Orv dialog when no
-// decision is recorded).
+// The windowed edition for the agreement dialogs' tests: its own entry (runGui) and composition root,
+// with the real main presenter, update processor and stand-in modules of the program folder, and the
+// doubles of the dialog presenters that do not exist yet. The main presenter's construction runs the
+// EULA dialog when a fact is missing and then the Orv dialog when no decision is recorded.
 //
 // The user's answers come from REPLIVO_EULA_ACTIONS and REPLIVO_ORV_ACTIONS, comma-separated, applied
 // one at a time to the dialog on screen: "eula", "privacy" and "orv" click a check box, "ok" and
 // "cancel" a button, "close" closes the window (its close button), "escape" presses Escape and
-// "closeView" calls the slot of that name. What happens is printed as lines on standard output; a
-// message box is reported ("box informative: <text>") and answered.
-#include "../agreementslocator.h"
-#include "../dialogrows.h"
+// "closeView" calls the slot of that name. Once the main window shows, it is reported and Exit is
+// clicked. What happens is printed as lines on standard output ("eula shown", "eula: <step>", "orv
+// shown", "orv: <step>", "main window"); a message box is reported ("box informative: <text>") and
+// answered.
+#include "../presenterfakes.h"
 
 #include "application/guientry.h"
 #include "composition/composeapplication.h"
-#include "presenter/iupdaterapplicationpresenter.h"
+#include "view/eulaview.h"
+#include "view/orvview.h"
+#include "view/updaterview.h"
 
 #include "qplimbcontainer.h"
-#include "qplimbpointer.h"
-#include "updateprocessor/iupdateprocessor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -43,7 +42,7 @@ QStringList actions(const char* variable) {
     return QString::fromLocal8Bit(qgetenv(variable)).split(',', Qt::SkipEmptyParts);
 }
 
-// The next answer to the dialog on screen, one per tick.
+// The next answer to the window on screen, one per tick.
 class User : public QObject {
 public:
     User()
@@ -63,10 +62,23 @@ private:
             answer(eula, "eula", m_eula);
         } else if (auto* orv = qobject_cast<OrvView*>(modal)) {
             answer(orv, "orv", m_orv);
+        } else if (!modal) {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* view = qobject_cast<UpdaterView*>(widget); view && view->isVisible()) {
+                    say("main window");
+                    m_timer.stop();
+                    view->ui.ButtonExit->click();
+                    return;
+                }
+            }
         }
     }
 
     void answer(QDialog* dialog, const QString& name, QStringList& steps) {
+        if (m_shown != dialog) {
+            m_shown = dialog;
+            say(name + " shown");
+        }
         if (steps.isEmpty())
             return;
         const QString step = steps.takeFirst();
@@ -91,6 +103,7 @@ private:
 
     QStringList m_eula;
     QStringList m_orv;
+    QDialog* m_shown = nullptr;
     QTimer m_timer;
 };
 
@@ -99,64 +112,18 @@ void onApplicationCreated() {
     (new User)->setParent(qApp);
 }
 
+void composeForAgreements(QPlimbContainer& container) {
+    composeApplication(container);
+    container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
+    container.registerType<IApplicationsPresenter, FakeApplicationsPresenter>();
+    container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
+    container.registerType<IReportPresenter, FakeReportPresenter>();
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(onApplicationCreated)
 
-class CheckingPresenter : public IUpdaterApplicationPresenter {
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit CheckingPresenter(QPlimbContainer* container)
-        : m_eula(container, "*")
-        , m_orv(container, "*") {
-        say("dialogs built");
-        QPlimbPointer<IUpdateProcessor> processor(container, "*");
-        oru::objptr_t<IReplivoAgreements> record;
-        oru::GetInterface(processor->GetServiceLocator(), 0, record);
-        bool eula = false;
-        bool privacyPolicy = false;
-        record->GetEula(&eula);
-        record->GetPrivacyPolicy(&privacyPolicy);
-        if (!eula || !privacyPolicy) {
-            say("eula shown");
-            m_eula->run();
-            say("after eula");
-        }
-        bool orvWasSet = false;
-        record->GetOrvWasSet(&orvWasSet);
-        if (!orvWasSet) {
-            say("orv shown");
-            m_orv->run();
-            say("after orv");
-        }
-    }
-
-    void run() override {
-        say("run");
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    }
-
-private:
-    QPlimbPointer<IEulaPresenter> m_eula;
-    QPlimbPointer<IOrvPresenter> m_orv;
-};
-
-namespace {
-
-void composeForAgreements(QPlimbContainer& container) {
-    composeApplication(container);
-    registerAgreementAndAboutDialogs(container);
-    container.registerType<IUpdaterApplicationPresenter, CheckingPresenter>();
-    const QString data = QCoreApplication::applicationDirPath() + "/Data";
-    QDir().mkpath(data);
-    container.registerInstance<IUpdateProcessor, AgreementsProcessor>(new AgreementsProcessor(data),
-                                                                      QString());
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     return runGui(argc, argv, composeForAgreements);
 }
-
-#include "agreementdriver.moc"

@@ -27,8 +27,13 @@ struct UpdateClientIdentityInfo {
     std::uint32_t version_revision = 0;
     std::uint32_t fixed_words[3] = {};
 
+    // Field by field: the padding after `pcid` takes no part.
     friend bool operator==(const UpdateClientIdentityInfo& a, const UpdateClientIdentityInfo& b) {
-        return std::memcmp(&a, &b, sizeof a) == 0;
+        return a.product_id == b.product_id && a.product_byte == b.product_byte &&
+               std::memcmp(a.pcid, b.pcid, sizeof a.pcid) == 0 && a.version_major == b.version_major &&
+               a.version_minor == b.version_minor && a.version_build == b.version_build &&
+               a.version_revision == b.version_revision &&
+               std::memcmp(a.fixed_words, b.fixed_words, sizeof a.fixed_words) == 0;
     }
 };
 

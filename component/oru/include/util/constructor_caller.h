@@ -12,6 +12,7 @@
 #include "rtl/exception_to_result.h"
 #include "rtl/object_impl.h"
 #include "rtl/objptr.h"
+#include "util/service_registration.h"
 
 namespace oru_helpers {
 
@@ -53,5 +54,24 @@ protected:
 private:
     Settings m_settings{};
 };
+
+// Makes a ConstuctorCaller<IConstruct, Settings> holding a copy of `settings` and gives it to the holder
+// of `clsid` (oru_helpers::AddClassConstructor). A caller that cannot be made is traced through the
+// locator with "Exception during object construction: " and its code returned; otherwise the first
+// failing step's code, or AddClassConstructor's answer.
+template <class IConstruct, class Settings>
+oru::ResultCode AddClassConstructorWithSettings(oru::IServiceLocator* locator, oru::clsid_t clsid,
+                                                const Settings& settings) noexcept {
+    using Caller = oru::Object<ConstuctorCaller<IConstruct, Settings>>;
+    Caller* created = nullptr;
+    oru::ResultCode rc = Caller::Create(locator, &created);
+    if (oru::Failed(rc))
+        return rc;
+    const oru::objptr_t<Caller> caller = oru::objptr_t<Caller>::Attach(created);
+    rc = caller->SetSettings(settings);
+    if (oru::Failed(rc))
+        return rc;
+    return AddClassConstructor(locator, clsid, caller.get());
+}
 
 } // namespace oru_helpers

@@ -1,0 +1,175 @@
+#include "published_state.h"
+
+#include "app_core/key_value_storage.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace updater_engine {
+
+namespace {
+
+// Record layout: "RPS1", u32 count, then per file: u32 path length, path bytes, u64 size, u64 device,
+// u64 inode, i64 mtime ns, i64 ctime ns, 32 digest bytes.
+constexpr char magic[4] = {'R', 'P', 'S', '1'};
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+class Reader {
+public:
+    Reader(const std::uint8_t* data, std::size_t size)
+        : m_p(data)
+        , m_left(size) {}
+    bool Bytes(void* out, std::size_t n) {
+        if (m_left < n)
+            return false;
+        std::memcpy(out, m_p, n);
+        m_p += n;
+        m_left -= n;
+        return true;
+    }
+    bool U32(std::uint32_t* v) {
+        std::uint8_t b[4];
+        if (!Bytes(b, 4))
+            return false;
+        *v = 0;
+        for (int i = 3; i >= 0; --i)
+            *v = (*v << 8) | b[i];
+        return true;
+    }
+    bool U64(std::uint64_t* v) {
+        std::uint8_t b[8];
+        if (!Bytes(b, 8))
+            return false;
+        *v = 0;
+        for (int i = 7; i >= 0; --i)
+            *v = (*v << 8) | b[i];
+        return true;
+    }
+    std::size_t Left() const { return m_left; }
+
+private:
+    const std::uint8_t* m_p;
+    std::size_t m_left;
+};
+
+std::int64_t Nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.mtime_ns = Nanoseconds(st.st_mtim);
+    stamp.ctime_ns = Nanoseconds(st.st_ctim);
+    return stamp;
+}
+
+std::vector<std::uint8_t> EncodeState(const PublishedState& state) {
+    std::vector<std::uint8_t> out(magic, magic + 4);
+    PutU32(out, static_cast<std::uint32_t>(state.files.size()));
+    for (const auto& [path, file] : state.files) {
+        PutU32(out, static_cast<std::uint32_t>(path.size()));
+        out.insert(out.end(), path.begin(), path.end());
+        PutU64(out, file.stamp.size);
+        PutU64(out, file.stamp.device);
+        PutU64(out, file.stamp.inode);
+        PutU64(out, static_cast<std::uint64_t>(file.stamp.mtime_ns));
+        PutU64(out, static_cast<std::uint64_t>(file.stamp.ctime_ns));
+        out.insert(out.end(), file.digest.begin(), file.digest.end());
+    }
+    return out;
+}
+
+std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t size) {
+    Reader in(data, size);
+    char head[4];
+    std::uint32_t count = 0;
+    if (!in.Bytes(head, 4) || std::memcmp(head, magic, 4) != 0 || !in.U32(&count))
+        return std::nullopt;
+    PublishedState state;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t length = 0;
+        if (!in.U32(&length) || length > in.Left())
+            return std::nullopt;
+        std::string path(length, '\0');
+        PublishedFile file;
+        std::uint64_t mtime = 0, ctime = 0;
+        if (!in.Bytes(path.data(), length) || !in.U64(&file.stamp.size) || !in.U64(&file.stamp.device) ||
+            !in.U64(&file.stamp.inode) || !in.U64(&mtime) || !in.U64(&ctime) ||
+            !in.Bytes(file.digest.data(), file.digest.size()))
+            return std::nullopt;
+        file.stamp.mtime_ns = static_cast<std::int64_t>(mtime);
+        file.stamp.ctime_ns = static_cast<std::int64_t>(ctime);
+        state.files[std::move(path)] = file;
+    }
+    if (in.Left() != 0)
+        return std::nullopt;
+    return state;
+}
+
+std::string StateKey(const std::string& destination, const std::string& index_path) {
+    return "replivo.engine.published\n" + destination + "\n" + index_path;
+}
+
+PublishedState StateStore::Load(const std::string& key) const {
+    if (!m_storage)
+        return {};
+    oru::types::vector_t<std::uint8_t> value;
+    const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+    if (oru::Failed(m_storage->GetValue(k, k + key.size(), &value)))
+        return {};
+    std::optional<PublishedState> state = DecodeState(value.data(), value.size());
+    return state ? std::move(*state) : PublishedState{};
+}
+
+bool StateStore::Save(const std::string& key, const PublishedState& state) const {
+    if (!m_storage)
+        return false;
+    const std::vector<std::uint8_t> value = EncodeState(state);
+    const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+    return !oru::Failed(m_storage->SetValue(k, k + key.size(), value.data(), value.data() + value.size()));
+}
+
+void StateStore::Flush() const {
+    if (m_storage)
+        m_storage->Flush();
+}
+
+bool HoldsContent(const std::string& path, const PublishedFile* record, std::uint64_t size,
+                  const Digest& digest, FileStamp* stamp) {
+    const std::optional<FileStamp> now = StampOf(path);
+    if (!now || now->size != size)
+        return false;
+    if (record && record->stamp == *now) {
+        if (record->digest != digest)
+            return false; // unchanged since it was published with another content
+        *stamp = *now;
+        return true;
+    }
+    std::uint64_t read = 0;
+    const std::optional<Digest> actual = DigestOfFile(path, &read);
+    if (!actual || !ContentMatches(size, digest, read, *actual))
+        return false;
+    const std::optional<FileStamp> after = StampOf(path);
+    if (!after || !(*after == *now))
+        return false; // changed while it was read
+    *stamp = *now;
+    return true;
+}
+
+} // namespace updater_engine

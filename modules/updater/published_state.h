@@ -1,0 +1,73 @@
+// What the engine published from one index into one destination, kept between runs in the bridge's
+// key-value storage: the index's digest and, per file, its size, identity (device, inode), times
+// (mtime, ctime) and digest. A file whose identity, size and times still equal the record is known to
+// hold the recorded digest without reading it again; only a mismatch is hashed anew.
+//
+// Key: "replivo.engine.published" LF destination LF index path. Value: a little-endian binary record
+// (see published_state.cpp); a value that does not decode counts as no record.
+#pragma once
+
+#include "content_check.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace app_core::component {
+struct IKeyValueStorage;
+}
+
+namespace updater_engine {
+
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t mtime_ns = 0;
+    std::int64_t ctime_ns = 0;
+
+    friend bool operator==(const FileStamp& a, const FileStamp& b) {
+        return a.size == b.size && a.device == b.device && a.inode == b.inode && a.mtime_ns == b.mtime_ns &&
+               a.ctime_ns == b.ctime_ns;
+    }
+};
+
+// The stamp of a regular file (symbolic links not followed); nothing for anything else.
+std::optional<FileStamp> StampOf(const std::string& path);
+
+struct PublishedFile {
+    FileStamp stamp;
+    Digest digest{};
+};
+
+struct PublishedState {
+    std::unordered_map<std::string, PublishedFile> files; // by path relative to the destination
+};
+
+std::vector<std::uint8_t> EncodeState(const PublishedState& state);
+std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t size);
+
+std::string StateKey(const std::string& destination, const std::string& index_path);
+
+// Reading and writing records; without a storage nothing is kept (every file is then hashed).
+class StateStore {
+public:
+    explicit StateStore(app_core::component::IKeyValueStorage* storage)
+        : m_storage(storage) {}
+
+    PublishedState Load(const std::string& key) const;
+    bool Save(const std::string& key, const PublishedState& state) const;
+    void Flush() const;
+
+private:
+    app_core::component::IKeyValueStorage* m_storage;
+};
+
+// Whether the file at `path` holds `digest` with `size` bytes: by its record when its stamp still
+// equals the record's, else by hashing it. `*stamp` receives the file's stamp when it matches.
+bool HoldsContent(const std::string& path, const PublishedFile* record, std::uint64_t size,
+                  const Digest& digest, FileStamp* stamp);
+
+} // namespace updater_engine

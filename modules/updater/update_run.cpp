@@ -1,0 +1,756 @@
+#include "update_run.h"
+
+#include "content_check.h"
+#include "credentials.h"
+#include "destination_lock.h"
+#include "file_placement.h"
+#include "filter_text.h"
+#include "folder_variables.h"
+#include "http_options.h"
+#include "index_path.h"
+#include "published_state.h"
+#include "run_report.h"
+#include "staging.h"
+#include "update_index.h"
+#include "update_source.h"
+
+#include "app_core/key_value_storage.h"
+#include "app_core/updatable_categories.h"
+#include "updater/result_event_sink.h"
+
+#include "rtl/exception_to_result.h"
+#include "rtl/service_locator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace updater_engine {
+
+namespace {
+
+// How a stage ended; the failures carry the run's result codes.
+enum class StageResult {
+    up_to_date,
+    published,
+    damaged,
+    source_unavailable,
+    destination_unavailable,
+    cancelled
+};
+
+std::int32_t CodeOf(StageResult result) {
+    switch (result) {
+    case StageResult::damaged:
+        return updater::run_result_files_damaged;
+    case StageResult::source_unavailable:
+        return updater::run_result_source_unavailable;
+    case StageResult::destination_unavailable:
+        return updater::run_result_destination_unavailable;
+    case StageResult::published:
+        return updater::run_result_published;
+    default:
+        return updater::run_result_up_to_date;
+    }
+}
+
+bool IsFailure(StageResult result) {
+    return result == StageResult::damaged || result == StageResult::source_unavailable ||
+           result == StageResult::destination_unavailable;
+}
+
+StageResult FromFetch(FetchStatus status) {
+    switch (status) {
+    case FetchStatus::ok:
+        return StageResult::up_to_date;
+    case FetchStatus::too_large:
+        return StageResult::damaged;
+    case FetchStatus::sink_failed:
+        return StageResult::destination_unavailable;
+    case FetchStatus::cancelled:
+        return StageResult::cancelled;
+    default:
+        return StageResult::source_unavailable;
+    }
+}
+
+// The product's components the standard stage installs, with their files and the settings folder
+// they go to.
+struct OwnComponent {
+    const char* name;
+    std::vector<std::string> files;
+    oru::wstring_t updater::UpdaterSettings::*folder;
+};
+
+const std::vector<OwnComponent>& OwnComponents() {
+    static const std::vector<OwnComponent> components = {
+        {"TRPC", {"updater.xml", "locale_products.ini"}, &updater::UpdaterSettings::base_folder},
+        {"TVSCRL", {"tvscrl.rdb"}, &updater::UpdaterSettings::data_folder},
+    };
+    return components;
+}
+
+constexpr const char* self_update_component = "Updater";
+
+unsigned FetchThreads(std::size_t files) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<std::size_t>({files, cores, 8}));
+}
+
+std::string RealFolder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    return ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
+}
+
+// One file to fetch into a staged file.
+struct FetchItem {
+    const IndexEntry* entry;
+    std::string target; // relative to the destination
+    std::string staged;
+};
+
+// Counts the bytes into the run's progress on their way into the staged file, and stops taking them
+// once another file of the stage has failed.
+class ProgressSink final : public ByteSink {
+public:
+    ProgressSink(StagedFile& file, RunProgress& progress, const std::atomic<bool>& failed)
+        : m_file(file)
+        , m_progress(progress)
+        , m_failed(failed) {}
+    bool Write(const char* data, std::size_t size) override {
+        if (m_failed.load(std::memory_order_relaxed) || !m_file.Write(data, size))
+            return false;
+        m_progress.AddBytes(size);
+        return true;
+    }
+
+private:
+    StagedFile& m_file;
+    RunProgress& m_progress;
+    const std::atomic<bool>& m_failed;
+};
+
+class Run {
+public:
+    Run(oru::IServiceLocator* locator, const RunInput& input, RunProgress& progress,
+        const std::atomic<bool>& cancel)
+        : m_locator(locator)
+        , m_input(input)
+        , m_progress(progress)
+        , m_cancel(cancel)
+        , m_report(locator)
+        , m_store(nullptr) {}
+
+    RunOutcome Execute();
+
+private:
+    std::int32_t RunSources();
+    StageResult RunStages(UpdateSourceReader& source);
+    StageResult Retranslation(UpdateSourceReader& source, const updater::ComponentFilter& filter,
+                              const updater::RetranslationFilterValue& value);
+    StageResult Standard(UpdateSourceReader& source, const updater::ComponentFilter& filter,
+                         const updater::StandardFilterValue& value);
+    StageResult InstallComponent(UpdateSourceReader& source, const OwnComponent& component,
+                                 const std::vector<const IndexEntry*>& entries,
+                                 const std::string& index_path);
+
+    // The stage's index, fetched and parsed; `*result` says how a failure ends the stage.
+    bool FetchIndex(UpdateSourceReader& source, const std::string& index_path, bool missing_is_failure,
+                    std::string* content, UpdateIndex* index, StageResult* result);
+    // The destination folder made, resolved and locked; nothing (reported) when it cannot be had.
+    std::optional<std::string> OpenDestination(const std::optional<std::string>& folder);
+    std::optional<Staging> OpenStaging(const std::string& destination);
+    StageResult FetchAll(UpdateSourceReader& source, std::vector<FetchItem>& items);
+    StageResult PublishTree(UpdateSourceReader& source, const std::string& destination,
+                            const std::string& index_path, const std::string& index_content,
+                            const std::vector<const IndexEntry*>& entries);
+    std::vector<std::string> ProductComponents();
+    bool Cancelled() const { return m_cancel.load(); }
+
+    oru::IServiceLocator* m_locator;
+    const RunInput& m_input;
+    RunProgress& m_progress;
+    const std::atomic<bool>& m_cancel;
+    RunReporter m_report;
+    oru::objptr_t<app_core::component::IKeyValueStorage> m_storage;
+    StateStore m_store;
+    std::shared_ptr<HttpOptions> m_http;
+    std::shared_ptr<HttpOptions> m_http_direct;
+    DestinationLocks m_locks;
+    std::optional<std::string> m_temp_folder;
+    // Per destination, every path a stage of this run lists, so that no later stage removes it.
+    std::map<std::string, std::set<std::string>> m_claimed;
+};
+
+RunOutcome Run::Execute() {
+    m_progress.BeginRun(static_cast<std::uint32_t>(m_input.task.filters.size()));
+    oru::GetInterface(m_locator, 0, m_storage);
+    m_store = StateStore(m_storage.get());
+    if (!m_storage)
+        m_report.Trace(oru::trace::level_info, "no key-value storage: published files are hashed every run");
+    m_temp_folder = ExpandFolder(m_locator, m_input.updater.temp_folder);
+    if (m_temp_folder && !MakeFolders(*m_temp_folder))
+        m_temp_folder.reset();
+
+    const std::int32_t result = RunSources();
+    m_store.Flush();
+    m_progress.EndRun();
+    RunOutcome outcome;
+    outcome.cancelled = Cancelled();
+    outcome.result = result;
+    outcome.text = ResultText(result);
+    return outcome;
+}
+
+std::int32_t Run::RunSources() {
+    const updater::ProxySettingsRecord& proxy = m_input.proxy;
+    m_http = std::make_shared<HttpOptions>();
+    m_http->connect_timeout_seconds = m_input.updater.connection_timeout;
+    // Decision: a transfer counts as stalled after the connection time-out without a byte (60 s
+    // when no time-out is set).
+    m_http->stall_seconds = m_input.updater.connection_timeout ? m_input.updater.connection_timeout : 60;
+    m_http_direct = std::make_shared<HttpOptions>();
+    m_http_direct->connect_timeout_seconds = m_http->connect_timeout_seconds;
+    m_http_direct->stall_seconds = m_http->stall_seconds;
+    m_http->proxy_mode = proxy.mode;
+    m_http->proxy_address = ToUtf8(proxy.address);
+    m_http->proxy_port = proxy.port;
+    m_http->proxy_local_addresses = proxy.proxy_local_addresses != 0;
+    if (proxy.mode != updater::proxy_mode_none && !proxy.user_name.value.empty()) {
+        if (oru::Failed(UnprotectCredential(m_locator, proxy.user_name, &m_http->proxy_user)) ||
+            oru::Failed(UnprotectCredential(m_locator, proxy.password, &m_http->proxy_password))) {
+            m_http->proxy_user.clear();
+            m_http->proxy_password.clear();
+            m_report.Failure("The proxy credentials cannot be read; the proxy is used without them");
+        }
+    }
+
+    std::int32_t result = updater::run_result_source_unavailable;
+    const auto& sources = m_input.updater.sources;
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        if (Cancelled())
+            return result;
+        const updater::UpdateSource& source = sources[s];
+        if (source.kind != updater::source_kind_custom) {
+            m_report.Notice("An update source of kind " + std::to_string(source.kind) +
+                            " has no address on this system; skipped");
+            continue;
+        }
+        const std::string location = ToUtf8(source.location);
+        if (location.empty()) {
+            m_report.Notice("An update source without an address; skipped");
+            continue;
+        }
+        std::string error;
+        std::unique_ptr<UpdateSourceReader> reader =
+            OpenUpdateSource(location, source.use_proxy ? m_http : m_http_direct, &m_cancel, &error);
+        if (!reader) {
+            m_report.Failure(error);
+            continue;
+        }
+        m_report.Notice("Update source", location);
+        const StageResult stages = RunStages(*reader);
+        if (stages == StageResult::cancelled)
+            return result;
+        result = CodeOf(stages);
+        if (stages != StageResult::source_unavailable)
+            return result;
+    }
+    return result;
+}
+
+StageResult Run::RunStages(UpdateSourceReader& source) {
+    std::optional<StageResult> first_failure;
+    bool published = false;
+    const auto& filters = m_input.task.filters;
+    for (std::uint32_t i = 0; i < filters.size(); ++i) {
+        if (Cancelled())
+            return StageResult::cancelled;
+        m_progress.BeginStage(i);
+        const updater::ComponentFilter& filter = filters[i];
+        StageResult result = StageResult::up_to_date;
+        switch (filter.ValueStructId()) {
+        case updater::retranslation_filter_value_struct_id:
+            result = Retranslation(
+                source, filter, *static_cast<const updater::RetranslationFilterValue*>(filter.value.get()));
+            break;
+        case updater::standard_filter_value_struct_id:
+            result = Standard(source, filter,
+                              *static_cast<const updater::StandardFilterValue*>(filter.value.get()));
+            break;
+        case updater::target_filter_value_struct_id:
+            break; // a target stage has nothing to fetch
+        default:
+            m_report.Notice("A stage without a filter this engine knows; skipped", ToUtf8(filter.index_path));
+            break;
+        }
+        if (result == StageResult::cancelled || result == StageResult::source_unavailable)
+            return result;
+        if (IsFailure(result) && !first_failure)
+            first_failure = result;
+        published = published || result == StageResult::published;
+    }
+    if (first_failure)
+        return *first_failure;
+    return published ? StageResult::published : StageResult::up_to_date;
+}
+
+bool Run::FetchIndex(UpdateSourceReader& source, const std::string& index_path, bool missing_is_failure,
+                     std::string* content, UpdateIndex* index, StageResult* result) {
+    if (!IsSafeRelativePath(index_path)) {
+        m_report.Failure("The stage's index path is not a safe relative path; the index is refused");
+        *result = StageResult::damaged;
+        return false;
+    }
+    const FetchResult fetched = source.FetchIndex(index_path, max_index_size, content);
+    if (fetched.status == FetchStatus::not_found && !missing_is_failure) {
+        m_report.Notice("The update index is missing; skipped", index_path);
+        *result = StageResult::up_to_date;
+        return false;
+    }
+    if (fetched.status != FetchStatus::ok) {
+        if (fetched.status == FetchStatus::too_large)
+            m_report.Failure("The update index is larger than 64 MiB", index_path);
+        else if (fetched.status != FetchStatus::cancelled)
+            m_report.Failure(fetched.error);
+        *result = FromFetch(fetched.status);
+        return false;
+    }
+    IndexParseResult parsed = ParseUpdateIndex(content->data(), content->size());
+    if (parsed.status == IndexStatus::newer_format) {
+        m_report.NewerFormat(index_path, parsed.index.format);
+        *result = StageResult::up_to_date;
+        return false;
+    }
+    if (parsed.status != IndexStatus::ok) {
+        m_report.Failure("The update index is refused: " + parsed.error, index_path);
+        *result = StageResult::damaged;
+        return false;
+    }
+    *index = std::move(parsed.index);
+    return true;
+}
+
+std::optional<std::string> Run::OpenDestination(const std::optional<std::string>& folder) {
+    if (!folder) {
+        m_report.Failure("A destination folder is not set or cannot be expanded");
+        return std::nullopt;
+    }
+    if (!MakeFolders(*folder)) {
+        m_report.Failure("The destination folder cannot be made", *folder);
+        return std::nullopt;
+    }
+    std::string destination = RealFolder(*folder);
+    if (!m_locks.Acquire(destination)) {
+        m_report.Failure("Another run is publishing into the destination folder", destination);
+        return std::nullopt;
+    }
+    return destination;
+}
+
+std::optional<Staging> Run::OpenStaging(const std::string& destination) {
+    std::optional<Staging> staging = Staging::Open(destination, m_temp_folder.value_or(std::string()));
+    if (!staging)
+        m_report.Failure("No staging folder can be made for the destination folder", destination);
+    return staging;
+}
+
+StageResult Run::FetchAll(UpdateSourceReader& source, std::vector<FetchItem>& items) {
+    std::uint64_t bytes = 0;
+    for (const FetchItem& item : items)
+        bytes += item.entry->size;
+    m_progress.SetStageWork(bytes, static_cast<std::uint32_t>(items.size()));
+    if (items.empty())
+        return StageResult::up_to_date;
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    StageResult failure = StageResult::up_to_date;
+    const auto fail = [&](StageResult result, const std::string& message, const std::string& path) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!failed.exchange(true)) {
+            failure = result;
+            if (result != StageResult::cancelled)
+                m_report.Failure(message, path);
+        }
+    };
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t i = next++;
+            if (i >= items.size() || failed.load())
+                return;
+            const IndexEntry& entry = *items[i].entry;
+            m_report.FileStarted(entry.path);
+            StagedFile file(items[i].staged);
+            if (!file.IsOpen()) {
+                fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
+                return;
+            }
+            ProgressSink sink(file, m_progress, failed);
+            const FetchResult fetched = source.FetchFile(entry.path, entry.size, sink);
+            if (fetched.status != FetchStatus::ok) {
+                if (!failed.load()) // a refused write after another file failed is not a failure of its own
+                    fail(FromFetch(fetched.status), fetched.error, {});
+                return;
+            }
+            if (!file.Finish()) {
+                fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
+                return;
+            }
+            if (!ContentMatches(entry.size, entry.digest, file.Size(), file.FinalDigest())) {
+                fail(StageResult::damaged, "The file does not match the index (size or digest)", entry.path);
+                return;
+            }
+            m_progress.FileDone();
+            m_report.FileDone(entry.path, static_cast<std::uint32_t>(i + 1));
+        }
+    };
+    const unsigned threads = FetchThreads(items.size());
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (Cancelled())
+        return StageResult::cancelled;
+    return failed.load() ? failure : StageResult::up_to_date;
+}
+
+StageResult Run::Retranslation(UpdateSourceReader& source, const updater::ComponentFilter& filter,
+                               const updater::RetranslationFilterValue& value) {
+    const std::string index_path = ToUtf8(filter.index_path);
+    std::string content;
+    UpdateIndex index;
+    StageResult result = StageResult::up_to_date;
+    if (!FetchIndex(source, index_path, true, &content, &index, &result))
+        return result;
+    const std::optional<std::string> destination =
+        OpenDestination(ExpandFolder(m_locator, value.destination));
+    if (!destination)
+        return StageResult::destination_unavailable;
+
+    const std::optional<std::vector<std::string>> components = ComponentIds(ToUtf8(value.text));
+    std::vector<const IndexEntry*> selected;
+    for (const IndexEntry& entry : index.entries)
+        if (!components ||
+            std::find(components->begin(), components->end(), entry.component) != components->end())
+            selected.push_back(&entry);
+    return PublishTree(source, *destination, index_path, content, selected);
+}
+
+StageResult Run::PublishTree(UpdateSourceReader& source, const std::string& destination,
+                             const std::string& index_path, const std::string& index_content,
+                             const std::vector<const IndexEntry*>& entries) {
+    for (const IndexEntry* entry : entries)
+        if (entry->path == index_path) {
+            m_report.Failure("The update index lists itself", index_path);
+            return StageResult::damaged;
+        }
+    std::optional<Staging> staging = OpenStaging(destination);
+    if (!staging)
+        return StageResult::destination_unavailable;
+    const std::string key = StateKey(destination, index_path);
+    const PublishedState previous = m_store.Load(key);
+    const auto record_of = [&](const std::string& path) -> const PublishedFile* {
+        const auto it = previous.files.find(path);
+        return it == previous.files.end() ? nullptr : &it->second;
+    };
+
+    PublishedState next;
+    std::vector<FetchItem> items;
+    for (const IndexEntry* entry : entries) {
+        FileStamp stamp;
+        if (HoldsContent(JoinPath(destination, entry->path), record_of(entry->path), entry->size,
+                         entry->digest, &stamp))
+            next.files[entry->path] = {stamp, entry->digest};
+        else
+            items.push_back({entry, entry->path, staging->NewFileName()});
+    }
+    const Digest index_digest = DigestOf(index_content.data(), index_content.size());
+    FileStamp index_stamp;
+    const bool index_current = HoldsContent(JoinPath(destination, index_path), record_of(index_path),
+                                            index_content.size(), index_digest, &index_stamp);
+    if (index_current)
+        next.files[index_path] = {index_stamp, index_digest};
+
+    const StageResult fetched = FetchAll(source, items);
+    if (fetched != StageResult::up_to_date)
+        return fetched; // nothing is published; the staging folder goes with `staging`
+    const std::string staged_index = staging->NewFileName();
+    if (!index_current && !WriteStagedFile(staged_index, index_content)) {
+        m_report.Failure("Cannot write the staged copy of", index_path);
+        return StageResult::destination_unavailable;
+    }
+    if ((!items.empty() || !index_current) && !SyncStaging(staging->Folder())) {
+        m_report.Failure("Cannot sync the staged files", destination);
+        return StageResult::destination_unavailable;
+    }
+    if (Cancelled())
+        return StageResult::cancelled;
+
+    // Publishing: the files, then the index.
+    std::set<std::string> folders;
+    const auto place = [&](const std::string& staged, const std::string& path, const Digest& digest) {
+        if (!PlaceFile(staged, destination, path)) {
+            m_report.Failure("Cannot put the file into the destination folder", path);
+            return false;
+        }
+        const std::string target = JoinPath(destination, path);
+        folders.insert(target.substr(0, target.rfind('/')));
+        if (const std::optional<FileStamp> stamp = StampOf(target))
+            next.files[path] = {*stamp, digest};
+        return true;
+    };
+    bool placed = true;
+    for (const FetchItem& item : items)
+        placed = placed && place(item.staged, item.target, item.entry->digest);
+    if (placed && !index_current)
+        placed = place(staged_index, index_path, index_digest);
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    if (!placed) {
+        m_store.Save(key, next);
+        return StageResult::destination_unavailable;
+    }
+
+    // Files that only the previous index listed go, once the new index is in place.
+    std::set<std::string>& claimed = m_claimed[destination];
+    for (const auto& [path, file] : next.files)
+        claimed.insert(path);
+    std::size_t removed = 0;
+    for (const auto& [path, file] : previous.files) {
+        if (claimed.count(path))
+            continue;
+        const std::string target = JoinPath(destination, path);
+        if (StampOf(target) && ::unlink(target.c_str()) == 0)
+            ++removed;
+    }
+    m_store.Save(key, next);
+    const bool changed = !items.empty() || !index_current || removed > 0;
+    if (changed)
+        m_report.Notice("Published " + std::to_string(items.size()) + " files and removed " +
+                            std::to_string(removed) + " in",
+                        destination);
+    return changed ? StageResult::published : StageResult::up_to_date;
+}
+
+std::vector<std::string> Run::ProductComponents() {
+    std::vector<std::string> names;
+    oru::objptr_t<app_core::service_manager::IUpdatableCategoriesInfoProvider> provider;
+    if (oru::Failed(oru::GetInterface(m_locator, 0, provider)))
+        return names;
+    oru::types::vector_t<app_core::service_manager::UpdatableCategory> categories;
+    provider->GetCategories(&categories); // what was appended before a failure still counts
+    for (const auto& category : categories)
+        for (const oru::string_t& component : category.components) {
+            std::string name(component.data(), component.size());
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        }
+    return names;
+}
+
+StageResult Run::Standard(UpdateSourceReader& source, const updater::ComponentFilter& filter,
+                          const updater::StandardFilterValue& value) {
+    const std::string index_path = ToUtf8(filter.index_path);
+    std::string content;
+    UpdateIndex index;
+    StageResult result = StageResult::up_to_date;
+    if (!FetchIndex(source, index_path, false, &content, &index, &result))
+        return result;
+    const std::vector<std::string> product = ProductComponents();
+    if (product.empty()) {
+        m_report.Notice("No updatable categories are known; the product's own components are skipped");
+        return StageResult::up_to_date;
+    }
+    const std::optional<std::vector<std::string>> requested = ComponentIds(ToUtf8(value.text));
+    std::optional<StageResult> first_failure;
+    bool published = false;
+    for (const std::string& name : product) {
+        if (requested && std::find(requested->begin(), requested->end(), name) == requested->end())
+            continue;
+        if (name == self_update_component) {
+            m_report.Notice("The component is not updated by this engine; skipped", name);
+            continue;
+        }
+        const auto own = std::find_if(OwnComponents().begin(), OwnComponents().end(),
+                                      [&](const OwnComponent& c) { return name == c.name; });
+        if (own == OwnComponents().end()) {
+            m_report.Notice("The component is not installed by this engine; skipped", name);
+            continue;
+        }
+        std::vector<const IndexEntry*> entries;
+        for (const std::string& file : own->files)
+            for (const IndexEntry& entry : index.entries)
+                if (entry.component == name && FileNameOf(entry.path) == file) {
+                    entries.push_back(&entry);
+                    break;
+                }
+        if (entries.empty())
+            continue;
+        const StageResult installed = InstallComponent(source, *own, entries, index_path);
+        if (installed == StageResult::cancelled || installed == StageResult::source_unavailable)
+            return installed;
+        if (IsFailure(installed) && !first_failure)
+            first_failure = installed;
+        published = published || installed == StageResult::published;
+    }
+    if (first_failure)
+        return *first_failure;
+    return published ? StageResult::published : StageResult::up_to_date;
+}
+
+StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent& component,
+                                  const std::vector<const IndexEntry*>& entries,
+                                  const std::string& index_path) {
+    const std::optional<std::string> destination =
+        OpenDestination(ExpandFolder(m_locator, m_input.updater.*component.folder));
+    if (!destination)
+        return StageResult::destination_unavailable;
+    std::optional<Staging> staging = OpenStaging(*destination);
+    if (!staging)
+        return StageResult::destination_unavailable;
+    const std::string key = StateKey(*destination, index_path + "\n" + component.name);
+    const PublishedState previous = m_store.Load(key);
+
+    PublishedState next;
+    std::vector<FetchItem> items;
+    for (const IndexEntry* entry : entries) {
+        const std::string name(FileNameOf(entry->path));
+        const auto record = previous.files.find(name);
+        FileStamp stamp;
+        if (HoldsContent(JoinPath(*destination, name),
+                         record == previous.files.end() ? nullptr : &record->second, entry->size,
+                         entry->digest, &stamp))
+            next.files[name] = {stamp, entry->digest};
+        else
+            items.push_back({entry, name, staging->NewFileName()});
+    }
+    const StageResult fetched = FetchAll(source, items);
+    if (fetched != StageResult::up_to_date)
+        return fetched;
+    if (items.empty()) {
+        m_store.Save(key, next);
+        return StageResult::up_to_date;
+    }
+    if (Cancelled())
+        return StageResult::cancelled;
+
+    // The old copies go to the backup folder first, so that a refused component can be put back.
+    std::set<std::string> backed_up;
+    std::optional<std::string> backup;
+    for (const FetchItem& item : items) {
+        const std::string old_copy = JoinPath(*destination, item.target);
+        if (!StampOf(old_copy))
+            continue;
+        if (!backup)
+            backup = ExpandFolder(m_locator, m_input.updater.backup_folder);
+        if (!backup || !MakeFolders(*backup) || !CopyIntoFolder(old_copy, *backup, item.target)) {
+            m_report.Failure(
+                "The old copy cannot be saved in the backup folder; the component is not installed",
+                item.target);
+            return StageResult::destination_unavailable;
+        }
+        backed_up.insert(item.target);
+    }
+    bool placed = SyncStaging(staging->Folder());
+    for (const FetchItem& item : items)
+        placed = placed && PlaceFile(item.staged, *destination, item.target);
+    SyncFolder(*destination);
+
+    updater::UpdateInfo info;
+    info.component = FromUtf8(component.name);
+    for (const IndexEntry* entry : entries) {
+        updater::FileInfo file;
+        const std::string name(FileNameOf(entry->path));
+        file.filename = FromUtf8(name);
+        file.path = FromUtf8(*destination + "/");
+        file.status =
+            std::any_of(items.begin(), items.end(), [&](const FetchItem& i) { return i.target == name; }) ? 1
+                                                                                                          : 0;
+        info.files.push_back(file);
+    }
+    bool accepted = placed;
+    for (const auto& subscriber : m_input.subscribers) {
+        if (!accepted)
+            break;
+        try {
+            accepted = !oru::Failed(subscriber->CheckInstalledComponent(&info));
+        } catch (...) {
+            accepted = false;
+        }
+    }
+    if (!accepted) {
+        for (const FetchItem& item : items) {
+            const std::string target = JoinPath(*destination, item.target);
+            if (backed_up.count(item.target)) {
+                if (!CopyIntoFolder(JoinPath(*backup, item.target), *destination, item.target))
+                    m_report.Failure("The old copy cannot be put back from the backup folder", item.target);
+            } else {
+                ::unlink(target.c_str());
+            }
+        }
+        SyncFolder(*destination);
+        m_report.Failure(placed ? "The component was refused; its old files are back"
+                                : "The component's files cannot be put into place; its old files are back",
+                         component.name);
+        return placed ? StageResult::damaged : StageResult::destination_unavailable;
+    }
+    for (const auto& subscriber : m_input.subscribers) {
+        try {
+            subscriber->ApplyInstalledComponent(&info);
+        } catch (...) {
+            // A subscriber's failure to apply is its own; the files stay.
+        }
+    }
+    for (const FetchItem& item : items)
+        if (const std::optional<FileStamp> stamp = StampOf(JoinPath(*destination, item.target)))
+            next.files[item.target] = {*stamp, item.entry->digest};
+    m_store.Save(key, next);
+    m_report.Notice("Installed the component", component.name);
+    return StageResult::published;
+}
+
+} // namespace
+
+std::string ResultText(std::int32_t result) {
+    switch (result) {
+    case updater::run_result_published:
+        return "Retranslation successful";
+    case updater::run_result_up_to_date:
+        return "All files are up-to-date";
+    case updater::run_result_files_damaged:
+        return "Update files are damaged";
+    case updater::run_result_source_unavailable:
+        return "Update source is not available";
+    case updater::run_result_destination_unavailable:
+        return "Destination folder is not available";
+    default:
+        return "Unexpected error";
+    }
+}
+
+RunOutcome ExecuteRun(oru::IServiceLocator* locator, const RunInput& input, RunProgress& progress,
+                      const std::atomic<bool>& cancel) noexcept {
+    try {
+        Run run(locator, input, progress, cancel);
+        return run.Execute();
+    } catch (...) {
+        RunOutcome outcome;
+        outcome.cancelled = cancel.load();
+        outcome.result = oru::CurrentExceptionToResult();
+        outcome.text = ResultText(outcome.result);
+        progress.EndRun();
+        return outcome;
+    }
+}
+
+} // namespace updater_engine

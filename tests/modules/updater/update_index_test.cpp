@@ -1,0 +1,96 @@
+// The engine's update index format: what it reads, and every form it refuses.
+#include "update_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using updater_engine::IndexStatus;
+using updater_engine::ParseUpdateIndex;
+
+const std::string digest(64, 'a');
+
+std::string Entry(const std::string& path, const std::string& extra = "") {
+    return "<file path=\"" + path + "\" component=\"C\" size=\"3\" streebog256=\"" + digest + "\"" + extra +
+           "/>";
+}
+
+std::string Index(const std::string& body, const std::string& root_attributes = "format=\"1\"") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<index " + root_attributes + ">" + body +
+           "</index>\n";
+}
+
+IndexStatus StatusOf(const std::string& text) {
+    return ParseUpdateIndex(text.data(), text.size()).status;
+}
+
+TEST(UpdateIndex, ReadsEntriesInDocumentOrder) {
+    const std::string text = Index(
+        "\n  <!-- a comment -->\n  " + Entry("b/x.bin") + "\n  " + "<file streebog256=\"" +
+        std::string(64, 'F') + "\" size=\"18446744073709551615\" component=\"D\" path=\"a.bin\"></file>\n");
+    const auto parsed = ParseUpdateIndex(text.data(), text.size());
+    ASSERT_EQ(parsed.status, IndexStatus::ok) << parsed.error;
+    ASSERT_EQ(parsed.index.entries.size(), 2u);
+    EXPECT_EQ(parsed.index.entries[0].path, "b/x.bin");
+    EXPECT_EQ(parsed.index.entries[0].component, "C");
+    EXPECT_EQ(parsed.index.entries[0].size, 3u);
+    EXPECT_EQ(parsed.index.entries[1].size, 18446744073709551615u);
+    EXPECT_EQ(parsed.index.entries[1].digest[0], 0xFF);
+    EXPECT_EQ(StatusOf(Index("")), IndexStatus::ok); // an empty index is an index
+}
+
+TEST(UpdateIndex, LeavesANewerFormatAlone) {
+    const auto parsed = ParseUpdateIndex(Index("<anything new=\"1\"/>", "format=\"2\"").data(),
+                                         Index("<anything new=\"1\"/>", "format=\"2\"").size());
+    EXPECT_EQ(parsed.status, IndexStatus::newer_format);
+    EXPECT_EQ(parsed.index.format, 2u);
+}
+
+TEST(UpdateIndex, RefusesWhatTheFormatDoesNotAllow) {
+    const std::string dtd =
+        "<?xml version=\"1.0\"?><!DOCTYPE index [<!ENTITY e \"x\">]><index format=\"1\">" + Entry("&e;") +
+        "</index>";
+    const std::string cases[] = {
+        "",
+        "not xml",
+        Index(Entry("a")).substr(0, 60),             // cut
+        Index(Entry("a")) + "<index format=\"1\"/>", // a second root
+        dtd,                                         // a document type declaration
+        Index(Entry("a")).insert(0, "<?pi x?>"),     // a processing instruction
+        "<update format=\"1\"/>",                    // another root
+        Index("", ""),                               // no format
+        Index("", "format=\"1\" extra=\"x\""),       // an unknown root attribute
+        Index("", "format=\"one\""),
+        Index("", "format=\"0\""),
+        Index("", "format=\"01\""),
+        Index("<folder/>"),                                     // an unknown element
+        Index("<file><file/></file>"),                          // nesting
+        Index(Entry("a", " mode=\"x\"")),                       // an unknown attribute
+        Index("text"),                                          // text
+        Index("<file path=\"a\" component=\"C\" size=\"3\"/>"), // a missing attribute
+        Index(Entry("a") + Entry("a")),                         // a duplicate path
+        Index(Entry("a") + Entry("a/b")),                       // a path that is also a folder
+        Index(Entry("../a")),                                   // an unsafe path
+        Index(Entry("/a")),
+        Index(Entry("a\\b")),
+        Index(Entry("a&#9;b")), // a control character by reference
+        Index(Entry("a&#0;b")),
+        Index("<file path=\"a\" component=\"C\" size=\"-3\" streebog256=\"" + digest + "\"/>"),
+        Index("<file path=\"a\" component=\"C\" size=\"18446744073709551616\" streebog256=\"" + digest +
+              "\"/>"),
+        Index("<file path=\"a\" component=\"C\" size=\"3\" streebog256=\"" + digest.substr(1) + "\"/>"),
+    };
+    for (const std::string& text : cases)
+        EXPECT_EQ(StatusOf(text), IndexStatus::malformed) << text;
+}
+
+TEST(UpdateIndex, RefusesAnIndexOverSixtyFourMebibytes) {
+    const std::string comment = "<!--" + std::string(updater_engine::max_index_size, ' ') + "-->";
+    EXPECT_EQ(StatusOf(Index(comment)), IndexStatus::malformed);
+    const std::string fits = Index("<!--" + std::string(updater_engine::max_index_size - 200, ' ') + "-->");
+    EXPECT_EQ(StatusOf(fits), IndexStatus::ok);
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+// Whole runs from folder sources: mirroring, up-to-date detection, selection, refusals, sources and
+// the product's own components.
+#include "run_fixture.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace engine_test {
+namespace {
+
+const std::string index_path = "index/u0607g.xml";
+
+class UpdateRun : public RunTest {};
+
+// Only the report's order of the end: the result first, then the stop report.
+void ExpectEndOrder(Journal& journal, std::int32_t result) {
+    std::lock_guard<std::mutex> guard(journal.lock);
+    ASSERT_GE(journal.calls.size(), 2u);
+    EXPECT_EQ(journal.calls[journal.calls.size() - 2], "publish " + std::to_string(result));
+    EXPECT_EQ(journal.calls.back().rfind("stop " + std::to_string(result) + " ", 0), 0u)
+        << journal.calls.back();
+}
+
+TEST_F(UpdateRun, MirrorsAFolderThenFindsItUpToDateWithoutTouchingIt) {
+    MakeSource(Path("source"), index_path, {"A", "B"}, 6, 70000);
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A;B");
+
+    const Outcome first = engine.Run();
+    ASSERT_TRUE(first.stopped);
+    EXPECT_EQ(first.result, 0);
+    EXPECT_EQ(first.text, "Retranslation successful");
+    ExpectEndOrder(engine.Events(), 0);
+    EXPECT_EQ(Tree(Path("dest")), Tree(Path("source"))); // files and index, in the source's layout
+    ExpectNoStaging(Path("dest"), Path("temp"));
+    {
+        std::lock_guard<std::mutex> guard(engine.Events().lock);
+        int started = 0, done = 0;
+        for (const auto& event : engine.Events().events) {
+            started += event.code == 103;
+            done += event.code == 104;
+            if (event.code == 103 || event.code == 104) {
+                EXPECT_EQ(event.progress.stage, 0u);
+                EXPECT_LE(event.progress.percent, 100u);
+            }
+        }
+        EXPECT_EQ(started, 6);
+        EXPECT_EQ(done, 6);
+    }
+
+    const auto stamps = Stamps(Path("dest"));
+    const Outcome second = engine.Run();
+    EXPECT_EQ(second.result, 1);
+    EXPECT_EQ(second.text, "All files are up-to-date");
+    ExpectEndOrder(engine.Events(), 1);
+    EXPECT_EQ(Stamps(Path("dest")), stamps);
+}
+
+TEST_F(UpdateRun, FollowsAChangedIndexAndRemovesOnlyWhatThePreviousIndexListed) {
+    WriteFile(Path("source/a.bin"), "one");
+    WriteFile(Path("source/b.bin"), "two");
+    WriteFile(Path("source/" + index_path),
+              sample_source::IndexText({Line("a.bin", "A", "one"), Line("b.bin", "A", "two")}));
+    WriteFile(Path("dest/mine.txt"), "not the engine's");
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    ASSERT_EQ(engine.Run().result, 0);
+
+    WriteFile(Path("source/a.bin"), "ONE!");
+    ::unlink(Path("source/b.bin").c_str());
+    WriteFile(Path("source/c/c.bin"), "three");
+    WriteFile(Path("source/" + index_path),
+              sample_source::IndexText({Line("a.bin", "A", "ONE!"), Line("c/c.bin", "A", "three")}));
+    EXPECT_EQ(engine.Run().result, 0);
+    auto expected = Tree(Path("source"));
+    expected["mine.txt"] = "not the engine's";
+    EXPECT_EQ(Tree(Path("dest")), expected);
+}
+
+TEST_F(UpdateRun, PublishesTheSelectedComponentsOnly) {
+    WriteFile(Path("source/a.bin"), "a");
+    WriteFile(Path("source/b.bin"), "b");
+    WriteFile(Path("source/c.bin"), "c");
+    WriteFile(Path("source/" + index_path),
+              sample_source::IndexText(
+                  {Line("a.bin", "A", "a"), Line("b.bin", "B", "b"), Line("c.bin", "C", "c")}));
+    struct Selection {
+        std::string components;
+        std::vector<std::string> files;
+    };
+    const Selection cases[] = {
+        {"A", {"a.bin"}},
+        {"B;C", {"b.bin", "c.bin"}},
+        {"A;X", {"a.bin"}},
+        {"X", {}},
+    };
+    int n = 0;
+    for (const Selection& c : cases) {
+        const std::string dest = Path("dest" + std::to_string(n++));
+        EngineHarness engine;
+        UseSource(engine, Path("source"));
+        engine.AddRetranslation(index_path, dest, c.components);
+        EXPECT_EQ(engine.Run().result, 0) << c.components; // the index itself is always published
+        std::vector<std::string> files;
+        for (const auto& [path, content] : Tree(dest))
+            if (path != index_path)
+                files.push_back(path);
+        EXPECT_EQ(files, c.files) << c.components;
+    }
+}
+
+TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
+    // The update that follows a published one: b.bin changes to "BBBB" and c.bin is new.
+    const std::string next = sample_source::IndexText(
+        {Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "BBBB"), Line("c.bin", "A", "cccc")});
+    struct Damage {
+        const char* what;
+        std::string b_content;
+        std::string index;
+    };
+    const Damage cases[] = {
+        {"a file changed, same size", "BBBX", next},
+        {"a file longer than listed", "BBBBB", next},
+        {"a file shorter than listed", "BBB", next},
+        {"an index cut", "BBBB", next.substr(0, next.size() - 20)},
+        {"an index altered", "BBBB",
+         sample_source::IndexText(
+             {Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "BBBZ"), Line("c.bin", "A", "cccc")})},
+        {"an unsafe path", "BBBB",
+         sample_source::IndexText({Line("b.bin", "A", "BBBB"), Line("../c.bin", "A", "cccc")})},
+        {"a duplicate path", "BBBB",
+         sample_source::IndexText({Line("b.bin", "A", "BBBB"), Line("b.bin", "A", "BBBB")})},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = Path(std::string("source-") + c.what);
+        const std::string dest = Path(std::string("dest-") + c.what);
+        WriteFile(source + "/a.bin", "aaaa");
+        WriteFile(source + "/b.bin", "bbbb");
+        WriteFile(source + "/" + index_path,
+                  sample_source::IndexText({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "bbbb")}));
+        EngineHarness engine;
+        UseSource(engine, source);
+        engine.AddRetranslation(index_path, dest, "A");
+        ASSERT_EQ(engine.Run().result, 0);
+        const auto before = Tree(dest);
+
+        WriteFile(source + "/b.bin", c.b_content);
+        WriteFile(source + "/c.bin", "cccc");
+        WriteFile(source + "/" + index_path, c.index);
+        const Outcome outcome = engine.Run();
+        EXPECT_EQ(outcome.result, -5);
+        EXPECT_EQ(outcome.text, "Update files are damaged");
+        ExpectEndOrder(engine.Events(), -5);
+        EXPECT_EQ(Tree(dest), before);
+        ExpectNoStaging(dest, Path("temp"));
+    }
+}
+
+TEST_F(UpdateRun, RefusesAnUnsafeIndexPathOfAFilter) {
+    MakeSource(Path("source"), index_path, {"A"}, 1, 10);
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation("../" + index_path, Path("dest"), "A");
+    EXPECT_EQ(engine.Run().result, -5);
+    EXPECT_TRUE(Tree(Path("dest")).empty());
+}
+
+TEST_F(UpdateRun, FailsWithoutAReachableSourceOrItsIndex) {
+    MakeSource(Path("source"), index_path, {"A"}, 2, 10);
+    struct SourceCase {
+        const char* what;
+        std::vector<updater::UpdateSource> sources;
+        std::string index;
+    };
+    const SourceCase cases[] = {
+        {"a missing folder", {{3, AsciiText(Path("nowhere")), u"", false}}, index_path},
+        {"a missing index", {{3, AsciiText(Path("source")), u"", false}}, "index/none.xml"},
+        {"only the maker's servers", {{7, u"", u"diffs/", false}, {2, u"", u"", false}}, index_path},
+        {"another scheme", {{3, u"ftp://127.0.0.1/x", u"", false}}, index_path},
+        {"an address with credentials", {{3, u"http://user:secret@127.0.0.1:1/x", u"", false}}, index_path},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineHarness engine;
+        engine.SetSources(c.sources);
+        engine.SetFolders(Path("base"), Path("data"), Path("temp"), Path("backup"));
+        engine.AddRetranslation(c.index, Path("dest"), "A");
+        const Outcome outcome = engine.Run();
+        EXPECT_EQ(outcome.result, -6);
+        EXPECT_EQ(outcome.text, "Update source is not available");
+        EXPECT_TRUE(Tree(Path("dest")).empty());
+        for (const std::string& text : engine.Events().Texts())
+            EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    }
+}
+
+TEST_F(UpdateRun, SkipsSourcesWithoutAnAddressAndFallsBackToTheNext) {
+    MakeSource(Path("source"), index_path, {"A"}, 2, 10);
+    EngineHarness engine;
+    engine.SetSources({{7, u"", u"diffs/", false},
+                       {3, AsciiText(Path("nowhere")), u"diffs/", false},
+                       {3, AsciiText(Path("source")), u"diffs/", false}});
+    engine.SetFolders(Path("base"), Path("data"), Path("temp"), Path("backup"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    EXPECT_EQ(engine.Run().result, 0);
+    EXPECT_EQ(Tree(Path("dest")), Tree(Path("source")));
+    bool said = false;
+    for (const std::string& text : engine.Events().Texts())
+        said = said || text.find("kind 7 has no address") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
+TEST_F(UpdateRun, LeavesAnIndexOfANewerFormatAlone) {
+    WriteFile(Path("source/" + index_path), "<index format=\"2\"><part name=\"x\"/></index>");
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    EXPECT_EQ(engine.Run().result, 1);
+    EXPECT_TRUE(Tree(Path("dest")).empty());
+    std::lock_guard<std::mutex> guard(engine.Events().lock);
+    bool newer = false;
+    for (const auto& event : engine.Events().events)
+        newer = newer || (event.code == 22 && event.parameter == index_path);
+    EXPECT_TRUE(newer);
+}
+
+TEST_F(UpdateRun, RunsOnePublisherPerDestination) {
+    MakeSource(Path("source"), index_path, {"A"}, 2, 10);
+    WriteFile(Path("dest/.keep"), "");
+    const int held = ::open(Path("dest").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0); // another run's lock
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    const Outcome outcome = engine.Run();
+    EXPECT_EQ(outcome.result, -7);
+    EXPECT_EQ(outcome.text, "Destination folder is not available");
+    EXPECT_EQ(Tree(Path("dest")).size(), 1u);
+    ::close(held);
+    EXPECT_EQ(engine.Run().result, 0);
+}
+
+TEST_F(UpdateRun, HashesPublishedFilesWhenNoStateIsKept) {
+    MakeSource(Path("source"), index_path, {"A"}, 3, 1000);
+    EngineHarness::Options options;
+    options.key_value_storage = false;
+    EngineHarness engine(options);
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    ASSERT_EQ(engine.Run().result, 0);
+    const auto stamps = Stamps(Path("dest"));
+    EXPECT_EQ(engine.Run().result, 1);
+    EXPECT_EQ(Stamps(Path("dest")), stamps);
+}
+
+TEST_F(UpdateRun, HasNothingToFetchForATargetStage) {
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddTarget();
+    WriteFile(Path("source/x"), "");
+    EXPECT_EQ(engine.Run().result, 1);
+}
+
+// The product's own components: only its three files, into the product's folders, checked and
+// applied by the subscribers, with the old copies in the backup folder.
+class OwnComponents : public RunTest {
+protected:
+    void WriteSource(const std::string& catalogue) {
+        WriteFile(Path("source/trpc/updater.xml"), catalogue);
+        WriteFile(Path("source/trpc/locale_products.ini"), "[texts]");
+        WriteFile(Path("source/trpc/other.txt"), "not installed");
+        WriteFile(Path("source/crl/tvscrl.rdb"), "revocations");
+        WriteFile(Path("source/upd/updater.bin"), "self update");
+        WriteFile(Path("source/index/u1313g.xml"),
+                  sample_source::IndexText({Line("trpc/updater.xml", "TRPC", catalogue),
+                                            Line("trpc/locale_products.ini", "TRPC", "[texts]"),
+                                            Line("trpc/other.txt", "TRPC", "not installed"),
+                                            Line("crl/tvscrl.rdb", "TVSCRL", "revocations"),
+                                            Line("upd/updater.bin", "Updater", "self update")}));
+    }
+    EngineHarness::Options Options(bool refuse = false) {
+        EngineHarness::Options options;
+        options.refuse_components = refuse;
+        options.variables = {{"BaseFolder", Path("product/Bases")},
+                             {"DataFolder", Path("product/Data")},
+                             {"ProductFolder", Path("product")}};
+        return options;
+    }
+    void Configure(EngineHarness& engine) {
+        engine.SetSources({{3, AsciiText(Path("source")), u"diffs/", false}});
+        engine.SetFolders("%BaseFolder%", "%DataFolder%", "%DataFolder%/temp/", "%ProductFolder%/Backup");
+        engine.AddStandard("index/u1313g.xml", "Updater;TVSCRL;TRPC");
+    }
+};
+
+TEST_F(OwnComponents, InstallsTheProductsFilesThroughItsSubscribers) {
+    WriteSource("<catalogue v=\"1\"/>");
+    EngineHarness engine(Options());
+    Configure(engine);
+    const Outcome outcome = engine.Run();
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(Tree(Path("product/Bases")),
+              (std::map<std::string, std::string>{{"locale_products.ini", "[texts]"},
+                                                  {"updater.xml", "<catalogue v=\"1\"/>"}}));
+    EXPECT_EQ(Tree(Path("product/Data")),
+              (std::map<std::string, std::string>{{"tvscrl.rdb", "revocations"}}));
+    {
+        std::lock_guard<std::mutex> guard(engine.Events().lock);
+        const std::vector<std::string> expected = {"check TVSCRL", "apply TVSCRL", "check TRPC", "apply TRPC",
+                                                   "publish 0"};
+        EXPECT_EQ(std::vector<std::string>(engine.Events().calls.begin(), engine.Events().calls.end() - 1),
+                  expected);
+        const updater::UpdateInfo& trpc = engine.Events().checked.back();
+        ASSERT_EQ(trpc.files.size(), 2u);
+        EXPECT_EQ(trpc.files[0].filename, oru::wstring_t(u"updater.xml"));
+        EXPECT_EQ(trpc.files[0].path, AsciiText(Path("product/Bases") + "/"));
+        EXPECT_EQ(trpc.files[0].status, 1u);
+    }
+    bool updater_reported = false;
+    for (const std::string& text : engine.Events().Texts())
+        updater_reported = updater_reported || text == "Updater";
+    EXPECT_TRUE(updater_reported);
+
+    engine.Events().calls.clear();
+    EXPECT_EQ(engine.Run().result, 1);
+    EXPECT_EQ(engine.Events().calls.front(), "publish 1"); // nothing to check or apply
+
+    WriteSource("<catalogue v=\"2\"/>");
+    EXPECT_EQ(engine.Run().result, 0);
+    EXPECT_EQ(ReadFile(Path("product/Bases/updater.xml")), "<catalogue v=\"2\"/>");
+    EXPECT_EQ(ReadFile(Path("product/Backup/updater.xml")), "<catalogue v=\"1\"/>");
+    const updater::UpdateInfo& trpc = engine.Events().checked.back();
+    EXPECT_EQ(trpc.files[0].status, 1u);
+    EXPECT_EQ(trpc.files[1].status, 0u); // locale_products.ini was up to date
+}
+
+TEST_F(OwnComponents, PutsTheOldFilesBackWhenASubscriberRefuses) {
+    WriteSource("<catalogue v=\"1\"/>");
+    {
+        EngineHarness engine(Options());
+        Configure(engine);
+        ASSERT_EQ(engine.Run().result, 0);
+    }
+    WriteSource("<catalogue v=\"2\"/>");
+    EngineHarness engine(Options(true));
+    Configure(engine);
+    EXPECT_EQ(engine.Run().result, -5);
+    EXPECT_EQ(ReadFile(Path("product/Bases/updater.xml")), "<catalogue v=\"1\"/>");
+    EXPECT_EQ(Tree(Path("product/Data")),
+              (std::map<std::string, std::string>{{"tvscrl.rdb", "revocations"}}));
+}
+
+TEST_F(OwnComponents, SkipsAMissingStandardIndex) {
+    WriteFile(Path("source/other.xml"), "");
+    EngineHarness engine(Options());
+    Configure(engine);
+    EXPECT_EQ(engine.Run().result, 1);
+    bool reported = false;
+    for (const std::string& text : engine.Events().Texts())
+        reported = reported || text == "index/u1313g.xml";
+    EXPECT_TRUE(reported);
+}
+
+} // namespace
+} // namespace engine_test

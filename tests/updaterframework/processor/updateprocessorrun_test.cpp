@@ -1,0 +1,149 @@
+// Update runs through the real engine: a mirror from a folder source and the run after it, a delivered
+// configuration pair that switches the catalogue, and two stops during a slow download from a real
+// http server on 127.0.0.1.
+#include "program_folder.h"
+
+#include "sample_source.h"
+#include "test_servers.h"
+
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using processor_test::linesStartingWith;
+using processor_test::ProgramFolder;
+using processor_test::RunResult;
+
+const QString header = QStringLiteral("======== Report started at ");
+const QString footer = QStringLiteral("======== Report finished at ");
+
+QStringList lines(const QByteArray& text) {
+    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The relative paths of the files below `root`.
+QStringList filesBelow(const QString& root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+std::vector<sample_source::FileSpec> writeSource(const QString& folder, const std::string& index,
+                                                 std::size_t count, std::uint64_t minSize,
+                                                 std::uint64_t maxSize) {
+    const std::vector<sample_source::FileSpec> files =
+        sample_source::Plan({"HLE"}, count, minSize, maxSize, 7);
+    std::string error;
+    EXPECT_TRUE(sample_source::Write(folder.toStdString(), index, files, 7, &error)) << error;
+    return files;
+}
+
+TEST(UpdateProcessorRun, MirrorsAFolderSourceThenFindsItUpToDate) {
+    ProgramFolder folder;
+    const QString source = folder.outside(QStringLiteral("source"));
+    const QString mirror = folder.outside(QStringLiteral("mirror"));
+    const auto files = writeSource(source, "index/u0607g.xml", 6, 100, 40000);
+
+    const RunResult result =
+        folder.run({QStringLiteral("--source=") + source, QStringLiteral("--dest=") + mirror,
+                    QStringLiteral("--entry=index/u0607g.xml|HLE||1|1"), QStringLiteral("--runs=2")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(linesStartingWith(result.lines, QStringLiteral("signal ")),
+              (QStringList{QStringLiteral("signal updateStarted"),
+                           QStringLiteral("signal updateFinished(int) 0"), processor_test::lastUpdateLine,
+                           QStringLiteral("signal updateFinishedWithError Retranslation_successful"),
+                           QStringLiteral("signal updateFinished"), QStringLiteral("signal updateStarted"),
+                           QStringLiteral("signal updateFinished(int) 1"), processor_test::lastUpdateLine,
+                           QStringLiteral("signal updateFinishedWithError All_files_are_up-to-date"),
+                           QStringLiteral("signal updateFinished")}));
+
+    // The mirror holds the source's files and its index, byte for byte.
+    QStringList expected{QStringLiteral("index/u0607g.xml")};
+    for (const auto& file : files)
+        expected << QString::fromStdString(file.path);
+    expected.sort();
+    const QString mirrored = mirror + QStringLiteral("/Updates");
+    EXPECT_EQ(filesBelow(mirrored), expected);
+    for (const QString& path : expected)
+        EXPECT_EQ(processor_test::readAll(mirrored + QLatin1Char('/') + path),
+                  processor_test::readAll(source + QLatin1Char('/') + path))
+            << path.toStdString();
+
+    // Each run's report: the header, the engine's lines, the result, the footer.
+    const char* results[] = {"Retranslation successful", "All files are up-to-date"};
+    for (int run = 1; run <= 2; ++run) {
+        const QStringList report = lines(folder.read(QStringLiteral("report-%1.txt").arg(run)));
+        ASSERT_GE(report.size(), 4) << run;
+        EXPECT_TRUE(report.first().contains(header)) << report.first().toStdString();
+        EXPECT_TRUE(report[report.size() - 2].endsWith(QString::fromUtf8(results[run - 1])))
+            << report[report.size() - 2].toStdString();
+        EXPECT_TRUE(report.last().contains(footer)) << report.last().toStdString();
+        for (int i = 1; i < report.size() - 2; ++i)
+            EXPECT_FALSE(report[i].contains(QStringLiteral("======== Report"))) << report[i].toStdString();
+    }
+}
+
+TEST(UpdateProcessorRun, ADeliveredConfigurationPairSwitchesTheCatalogue) {
+    ProgramFolder folder;
+    const QString source = folder.outside(QStringLiteral("source"));
+    QByteArray catalogue = processor_test::readAll(QStringLiteral(REPLIVO_DATA_DIR "/updater.xml"));
+    ASSERT_TRUE(catalogue.contains("<name>Workstations</name>"));
+    catalogue.replace("<name>Workstations</name>", "<name>Delivered</name>");
+    const QByteArray texts = processor_test::readAll(QStringLiteral(REPLIVO_DATA_DIR "/locale_products.ini"));
+    std::vector<sample_source::IndexLine> index;
+    for (const auto& [path, content] :
+         {std::pair{"trpc/updater.xml", catalogue}, std::pair{"trpc/locale_products.ini", texts}}) {
+        ASSERT_TRUE(processor_test::writeAll(source + QLatin1Char('/') + QLatin1String(path), content));
+        const std::string bytes = content.toStdString();
+        index.push_back({path, "TRPC", bytes.size(), sample_source::Streebog256Hex(bytes)});
+    }
+    ASSERT_TRUE(processor_test::writeAll(source + QStringLiteral("/index/u1313g.xml"),
+                                         QByteArray::fromStdString(sample_source::IndexText(index))));
+
+    const RunResult result = folder.run({QStringLiteral("--source=") + source,
+                                         QStringLiteral("--entry=index/u1313g.xml|TRPC||0|1"),
+                                         QStringLiteral("--runs=1"), QStringLiteral("--print-catalogue")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(linesStartingWith(result.lines, QStringLiteral("signal updateFinishedWithError")),
+              QStringList{QStringLiteral("signal updateFinishedWithError Retranslation_successful")});
+    EXPECT_EQ(linesStartingWith(result.lines, QStringLiteral("signal configVersionChanged")).size(), 1);
+    EXPECT_EQ(folder.read(QStringLiteral("Bases/updater.xml")), catalogue);
+    const QStringList pages = linesStartingWith(result.lines, QStringLiteral("catalogue "));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("catalogue Delivered"))) << pages[0].toStdString();
+}
+
+TEST(UpdateProcessorRun, TwoStopsDuringADownloadEndTheRunOnceWithoutAPartialFile) {
+    ProgramFolder folder;
+    const QString source = folder.outside(QStringLiteral("source"));
+    const QString mirror = folder.outside(QStringLiteral("mirror"));
+    writeSource(source, "index/u0607g.xml", 2, 1 << 20, 1 << 20);
+    QDir().mkpath(folder.outside(QStringLiteral("http")));
+    engine_test::HttpServer server(source.toStdString(), folder.outside(QStringLiteral("http")).toStdString(),
+                                   {false, "64k"});
+    ASSERT_TRUE(server.Running()) << server.Error();
+
+    const RunResult result = folder.run(
+        {QStringLiteral("--source=") + QString::fromStdString(server.Address()),
+         QStringLiteral("--dest=") + mirror, QStringLiteral("--entry=index/u0607g.xml|HLE||1|1"),
+         QStringLiteral("--runs=1"), QStringLiteral("--stop-twice"), QStringLiteral("--stop-after=1000")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(linesStartingWith(result.lines, QStringLiteral("signal ")),
+              (QStringList{QStringLiteral("signal updateStarted"), processor_test::lastUpdateLine,
+                           QStringLiteral("signal updateFinishedWithError Operation_cancelled"),
+                           QStringLiteral("signal updateFinished")}));
+    const QStringList report = lines(folder.read(QStringLiteral("report-1.txt")));
+    int cancelled = 0;
+    for (const QString& line : report)
+        cancelled += line.endsWith(QStringLiteral("Operation_cancelled")) ? 1 : 0;
+    EXPECT_EQ(cancelled, 1) << report.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(report.last().contains(footer));
+    EXPECT_EQ(filesBelow(mirror), QStringList()); // nothing published, nothing staged left behind
+}
+
+} // namespace

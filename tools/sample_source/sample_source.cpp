@@ -1,0 +1,154 @@
+#include "sample_source.h"
+
+#include <gcrypt.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace sample_source {
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+void InitializeGcrypt() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+            gcry_check_version(nullptr);
+            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        }
+    });
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 0xF]);
+    }
+    return text;
+}
+
+bool MakeParents(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    return true;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out +=
+                    "&#" + std::to_string(static_cast<int>(c)) + ";"; // kept through attribute normalisation
+            else
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<FileSpec> Plan(const std::vector<std::string>& components, std::size_t count,
+                           std::uint64_t min_size, std::uint64_t max_size, std::uint64_t seed) {
+    std::vector<FileSpec> files;
+    if (components.empty())
+        return files;
+    const std::uint64_t span = max_size > min_size ? max_size - min_size + 1 : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        FileSpec file;
+        file.component = components[i % components.size()];
+        file.path = "bases/" + file.component + "/" + std::to_string(i) + ".bin";
+        file.size = min_size + Mix(seed * 7919 + i) % span;
+        files.push_back(file);
+    }
+    return files;
+}
+
+std::string Content(std::uint64_t seed, std::size_t n, std::uint64_t size) {
+    std::string bytes(size, '\0');
+    std::uint64_t state = Mix(seed ^ (0x9e3779b97f4a7c15ULL * (n + 1)));
+    for (std::uint64_t i = 0; i < size; i += 8) {
+        state = Mix(state + 0x9e3779b97f4a7c15ULL);
+        for (std::uint64_t k = 0; k < 8 && i + k < size; ++k)
+            bytes[i + k] = static_cast<char>(state >> (8 * k));
+    }
+    return bytes;
+}
+
+std::string Streebog256Hex(const std::string& bytes) {
+    InitializeGcrypt();
+    unsigned char digest[32];
+    gcry_md_hash_buffer(GCRY_MD_STRIBOG256, digest, bytes.data(), bytes.size());
+    return Hex(digest, sizeof digest);
+}
+
+std::string IndexText(const std::vector<IndexLine>& lines) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<index format=\"1\">\n";
+    for (const IndexLine& line : lines)
+        text += "  <file path=\"" + Escaped(line.path) + "\" component=\"" + Escaped(line.component) +
+                "\" size=\"" + std::to_string(line.size) + "\" streebog256=\"" + line.streebog256 + "\"/>\n";
+    return text + "</index>\n";
+}
+
+bool Write(const std::string& folder, const std::string& index_path, const std::vector<FileSpec>& files,
+           std::uint64_t seed, std::string* error) {
+    std::vector<IndexLine> lines(files.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            const std::string bytes = Content(seed, i, files[i].size);
+            const std::string path = folder + "/" + files[i].path;
+            MakeParents(path);
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out)
+                failed = true;
+            lines[i] = {files[i].path, files[i].component, files[i].size, Streebog256Hex(bytes)};
+        }
+    };
+    std::vector<std::thread> threads;
+    const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    for (unsigned t = 0; t < n; ++t)
+        threads.emplace_back(work);
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::string index = folder + "/" + index_path;
+    MakeParents(index);
+    std::ofstream out(index, std::ios::binary | std::ios::trunc);
+    out << IndexText(lines);
+    if (failed || !out) {
+        *error = "cannot write below " + folder;
+        return false;
+    }
+    return true;
+}
+
+} // namespace sample_source

@@ -1,0 +1,41 @@
+// Generated update sources: files of pseudo-random bytes (the same for the same seed) below a folder,
+// and the update index that lists them (format 1: path, component, size, Streebog-256).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sample_source {
+
+struct FileSpec {
+    std::string component;
+    std::string path; // relative to the source folder
+    std::uint64_t size = 0;
+};
+
+// `count` files spread over the components in turn, at "bases/<component>/<n>.bin", sizes drawn
+// from [min_size, max_size] by the seed.
+std::vector<FileSpec> Plan(const std::vector<std::string>& components, std::size_t count,
+                           std::uint64_t min_size, std::uint64_t max_size, std::uint64_t seed);
+
+// The bytes of the n-th file of a seed.
+std::string Content(std::uint64_t seed, std::size_t n, std::uint64_t size);
+
+// Writes the files (in parallel) and the index at `index_path` below `folder`; false with `error`.
+bool Write(const std::string& folder, const std::string& index_path, const std::vector<FileSpec>& files,
+           std::uint64_t seed, std::string* error);
+
+// The index text of entries whose digests are given as 64 hexadecimal digits.
+struct IndexLine {
+    std::string path;
+    std::string component;
+    std::uint64_t size = 0;
+    std::string streebog256;
+};
+std::string IndexText(const std::vector<IndexLine>& lines);
+
+// Lower-case hexadecimal Streebog-256 of bytes.
+std::string Streebog256Hex(const std::string& bytes);
+
+} // namespace sample_source

@@ -1,0 +1,102 @@
+#include "certificate_writer.h"
+
+#include "streebog.h"
+
+#include <stdexcept>
+
+namespace tvs_fixture {
+
+namespace {
+
+const char streebog256[] = "1.2.643.7.1.1.2.2";
+const char streebog512[] = "1.2.643.7.1.1.2.3";
+
+std::string KeyAlgorithm(unsigned bits) {
+    return bits == 256 ? "1.2.643.7.1.1.1.1" : "1.2.643.7.1.1.1.2";
+}
+
+std::string SignatureAlgorithm(unsigned bits) {
+    return bits == 256 ? "1.2.643.7.1.1.3.2" : "1.2.643.7.1.1.3.3";
+}
+
+Bytes Extension(const std::string& oid, bool critical, const Bytes& value) {
+    if (critical)
+        return Sequence({Oid(oid), Boolean(true), OctetString(value)});
+    return Sequence({Oid(oid), OctetString(value)});
+}
+
+Bytes OidSequence(const std::vector<std::string>& oids) {
+    Bytes content;
+    for (const std::string& o : oids) {
+        const Bytes e = Oid(o);
+        content.insert(content.end(), e.begin(), e.end());
+    }
+    return Tlv(tag_sequence, content);
+}
+
+} // namespace
+
+std::string MakerOid(const std::string& suffix) {
+    return std::string(TVS_FIXTURE_MAKER_ARC) + ".1800." + suffix;
+}
+
+Bytes KeyIdentifier(const GostKey& key) {
+    const Bytes digest = Streebog(256, key.public_key);
+    return Bytes(digest.begin(), digest.begin() + 20);
+}
+
+Bytes PublicKeyInfo(const GostKey& key, bool digest_parameter) {
+    const Bytes parameters =
+        digest_parameter ? Sequence({Oid(key.curve_oid), Oid(key.bits == 256 ? streebog256 : streebog512)})
+                         : Sequence({Oid(key.curve_oid)});
+    return Sequence(
+        {Sequence({Oid(KeyAlgorithm(key.bits)), parameters}), BitString(OctetString(key.public_key))});
+}
+
+Bytes Certificate(const CertificateSpec& s) {
+    if (!s.key || !s.issuer_key)
+        throw std::invalid_argument("certificate without keys: " + s.subject);
+    const unsigned bits = s.issuer_key->bits;
+    const Bytes inner = Sequence({Oid(SignatureAlgorithm(bits))});
+    Bytes outer = inner;
+    if (s.outer_other_algorithm)
+        outer = Sequence({Oid(SignatureAlgorithm(bits == 256 ? 512 : 256))});
+    else if (s.outer_null_parameters)
+        outer = Sequence({Oid(SignatureAlgorithm(bits)), Null()});
+
+    Bytes extensions;
+    auto add = [&](const Bytes& e) { extensions.insert(extensions.end(), e.begin(), e.end()); };
+    if (s.ca)
+        add(Extension("2.5.29.19", true, Sequence({Boolean(true)})));
+    // keyCertSign and cRLSign for authorities, digitalSignature otherwise.
+    add(Extension("2.5.29.15", true, s.ca ? BitString({0x06}, 1) : BitString({0x80}, 7)));
+    if (s.key_identifiers) {
+        add(Extension("2.5.29.14", false, OctetString(KeyIdentifier(*s.key))));
+        if (s.two_subject_key_identifiers)
+            add(Extension("2.5.29.14", false, OctetString(KeyIdentifier(*s.issuer_key))));
+        add(Extension("2.5.29.35", false, Sequence({Tlv(0x80, KeyIdentifier(*s.issuer_key))})));
+    }
+    if (!s.extended_key_usages.empty())
+        add(Extension("2.5.29.37", false, OidSequence(s.extended_key_usages)));
+    if (s.purposes)
+        add(Extension(MakerOid("2.1"), false, OidSequence(s.purpose_oids)));
+    if (s.critical_unknown_extension)
+        add(Extension(MakerOid("9.9"), true, OctetString(Text("unknown"))));
+
+    const Bytes tbs = Sequence({
+        Explicit(0, Integer(2)),
+        IntegerBytes(s.serial),
+        inner,
+        Name(s.issuer),
+        Sequence({Time(s.not_before), Time(s.not_after)}),
+        Name(s.subject),
+        PublicKeyInfo(*s.key, s.key_digest_parameter),
+        Explicit(3, Tlv(tag_sequence, extensions)),
+    });
+    Bytes signature = Sign(*s.issuer_key, Streebog(bits, tbs));
+    if (s.bad_signature)
+        signature[signature.size() / 2] ^= 0x01;
+    return Sequence({tbs, outer, BitString(signature)});
+}
+
+} // namespace tvs_fixture

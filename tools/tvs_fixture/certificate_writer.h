@@ -1,0 +1,42 @@
+// X.509 v3 certificates with GOST R 34.10-2012 keys, signed through the engine, with one switch per
+// defect the parser's tests need.
+#pragma once
+
+#include "der_writer.h"
+#include "openssl_signer.h"
+
+#include <string>
+#include <vector>
+
+namespace tvs_fixture {
+
+struct CertificateSpec {
+    std::string subject;                 // common name
+    const GostKey* key = nullptr;        // the subject's key
+    std::string issuer;                  // issuer common name (the subject for a self-signed one)
+    const GostKey* issuer_key = nullptr; // signs the certificate
+    Bytes serial{0x01};                  // INTEGER content octets, as they are
+    bool ca = false;
+    std::string not_before = "200101000000Z";
+    std::string not_after = "491231235959Z";
+    bool key_digest_parameter = true;   // name the digest in the key parameters
+    bool outer_null_parameters = false; // a NULL parameter in the outer signature algorithm only
+    bool outer_other_algorithm = false; // the other key size's algorithm outside
+    bool key_identifiers = true;        // subject and authority key identifiers
+    bool two_subject_key_identifiers = false;
+    bool purposes = false; // the maker's custom purposes extension
+    std::vector<std::string> purpose_oids;
+    std::vector<std::string> extended_key_usages;
+    bool critical_unknown_extension = false;
+    bool bad_signature = false; // one signature byte flipped
+};
+
+// The maker's identifier P.1800.<suffix>.
+std::string MakerOid(const std::string& suffix);
+// A key identifier: the first 20 bytes of the Streebog-256 digest of the key.
+Bytes KeyIdentifier(const GostKey& key);
+// The subjectPublicKeyInfo of a key.
+Bytes PublicKeyInfo(const GostKey& key, bool digest_parameter);
+Bytes Certificate(const CertificateSpec& spec);
+
+} // namespace tvs_fixture

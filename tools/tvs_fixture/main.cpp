@@ -1,0 +1,61 @@
+// tvs_fixture: writes the signature library's test fixtures (see fixture_set.h).
+//
+//   tvs_fixture <folder>                  the fixture set, unless <folder>/complete is newer than
+//                                         this program
+//   tvs_fixture <folder> --seeds <dir>    the fixture set, then fuzz seeds from it (no keys)
+//   tvs_fixture --signed <file> <bytes>   one object of that size ending in a valid block
+//   tvs_fixture --fake <file> <bytes>     one object of that size full of fake blocks
+#include "block_writer.h"
+#include "fixture_set.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool UpToDate(const fs::path& folder) {
+    std::error_code error;
+    const auto stamp = fs::last_write_time(folder / "complete", error);
+    if (error)
+        return false;
+    const auto program = fs::last_write_time(fs::read_symlink("/proc/self/exe", error), error);
+    return !error && stamp >= program;
+}
+
+void WriteObject(const std::string& path, const tvs_fixture::Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::string first = argc > 1 ? argv[1] : "";
+        if ((first == "--signed" || first == "--fake") && argc == 4) {
+            const std::size_t size = std::stoull(argv[3]);
+            WriteObject(argv[2], first == "--signed" ? tvs_fixture::SignedObject(size, 4096)
+                                                     : tvs_fixture::FakeBlockObject(size, 24, 24 * 40000));
+            return 0;
+        }
+        if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--seeds")) {
+            std::cerr << "usage: tvs_fixture <folder> [--seeds <dir>] | --signed|--fake <file> <bytes>\n";
+            return 2;
+        }
+        if (!UpToDate(first))
+            tvs_fixture::WriteFixtures(first);
+        if (argc == 4)
+            tvs_fixture::WriteSeeds(first, argv[3]);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "tvs_fixture: " << e.what() << "\n";
+        return 1;
+    }
+}

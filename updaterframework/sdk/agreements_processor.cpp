@@ -1,0 +1,82 @@
+#include "agreements_processor.h"
+
+#include "stop_notification.h"
+
+#include "qplimbcontainer.h"
+
+#include "app_core/task.h"
+#include "licensing/agreements_manager.h"
+#include "rtl/exceptions.h"
+#include "rtl/objptr.h"
+#include "rtl/service_locator.h"
+#include "util/trace_line.h"
+
+#include <QThreadPool>
+
+namespace licensing_init {
+
+namespace {
+
+constexpr const char* source_unit = "init_licensing";
+
+using app_core::task_manager::task::ITask;
+using app_core::task_manager::task::ITaskStopEvents;
+
+void Check(oru::ResultCode rc, std::int32_t line, const char16_t* text) {
+    if (oru::Failed(rc))
+        oru::ThrowSystemException(source_unit, line, rc, text);
+}
+
+// One run of the agreements task up to its trace line; raises on failure.
+void RunAgreementsTask(oru::IServiceLocator* locator) {
+    using Notification = oru::Object<StopNotification>;
+    const oru::objptr_t<Notification> notification =
+        oru::objptr_t<Notification>::Attach(Notification::New(nullptr));
+    oru::objptr_t<ITaskStopEvents> sink;
+    if (oru::Failed(oru::QueryInterface(notification.get(), sink)))
+        throw oru::BadQueryInterfaceException(ITaskStopEvents::IID);
+
+    oru::objptr_t<ITask> task;
+    const oru::ResultCode got = oru::GetInterface(locator, licensing::agreements::agreements_task_key, task);
+    Check(got, __LINE__, u"Task getting failed");
+    Check(task->Start(0, sink.get()), __LINE__, u"Task failed to start");
+
+    // A time-out is no failure: the task is left running and the result still reads 0x80000221.
+    notification->WaitFor(agreements_task_wait_ms);
+
+    const oru::objptr_t<oru::ITracer> tracer = oru::GetTracer(locator);
+    oru::trace::TraceRecord record;
+    if (record.Begin(tracer.get(), oru::trace::level_info)) {
+        oru::trace::TraceLine line(record);
+        oru::trace::PutText(line, "Task stopped with result code ");
+        oru::trace::PutHex32(line, static_cast<std::uint32_t>(notification->Result()));
+    }
+}
+
+} // namespace
+
+void AgreementsProcessor::SendAgreementInfo(oru::IServiceLocator* locator) {
+    // Decision: the run goes straight to Qt's global pool; QtConcurrent::run would do the same and hand
+    // back a future that is dropped at once.
+    oru::objptr_t<oru::IServiceLocator> held(locator);
+    QThreadPool::globalInstance()->start([this, held] {
+        try {
+            RunAgreementsTask(held.get());
+        } catch (...) {
+            return; // a failed run ends here: no trace line, no signal
+        }
+        emit AgreementInfoWasSent();
+    });
+}
+
+void RegisterAgreementsProcessor(QPlimbContainer& container) {
+    auto* processor = new AgreementsProcessor;
+    try {
+        container.registerInstance<IAgreementsProcessor, AgreementsProcessor>(processor, QString());
+    } catch (...) {
+        delete processor;
+        throw;
+    }
+}
+
+} // namespace licensing_init
