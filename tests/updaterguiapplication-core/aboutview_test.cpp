@@ -26,34 +26,22 @@ TEST_F(AboutDialog, ShowsItsFormWithTheTablesTextsTheTitleAndTheVersion) {
     EXPECT_EQ(view.contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_FALSE(view.windowIcon().isNull());
 
-    const struct {
-        const char* name;
-        QRect geometry;
-    } widgets[] = {
-        {"Header", {0, 0, 421, 31}},
-        {"label_ProductName", {10, 0, 401, 31}},
-        {"line_2", {0, 29, 420, 2}},
-        {"horizontalLayoutWidget", {10, 30, 401, 31}},
-        {"verticalLayoutWidget", {10, 60, 401, 177}},
-        {"ButtonForum", {10, 245, 401, 20}},
-        {"ButtonBase", {10, 265, 401, 20}},
-        {"line", {0, 287, 420, 2}},
-        {"Footer", {-1, 288, 421, 33}},
-        {"layoutWidget", {0, 288, 421, 33}},
-    };
-    for (const auto& widget : widgets)
-        EXPECT_EQ(view.findChild<QWidget*>(widget.name)->geometry(), widget.geometry) << widget.name;
+    expectGeometries(&view, {
+                                {"Header", {0, 0, 421, 31}},
+                                {"label_ProductName", {10, 0, 401, 31}},
+                                {"line_2", {0, 29, 420, 2}},
+                                {"horizontalLayoutWidget", {10, 30, 401, 31}},
+                                {"verticalLayoutWidget", {10, 60, 401, 177}},
+                                {"ButtonForum", {10, 245, 401, 20}},
+                                {"ButtonBase", {10, 265, 401, 20}},
+                                {"line", {0, 287, 420, 2}},
+                                {"Footer", {-1, 288, 421, 33}},
+                                {"layoutWidget", {0, 288, 421, 33}},
+                            });
 
     const QStringList keys = {"ButtonBase", "ButtonForum", "Ok", "labelAbout", "labelBuild", "labelCryptoC"};
-    EXPECT_EQ(view.registeredWidgets().keys(), keys);
     view.languageChanged();
-    for (const QString& key : keys) {
-        QWidget* widget = view.registeredWidgets().value(key);
-        EXPECT_EQ(widget, view.findChild<QWidget*>(key)) << qPrintable(key);
-        const QString text = localization->text(key, "");
-        EXPECT_FALSE(text.isEmpty()) << qPrintable(key);
-        EXPECT_EQ(widget->property("text").toString(), text) << qPrintable(key);
-    }
+    expectRegisteredTexts(view, &view, keys);
     EXPECT_EQ(view.windowTitle(), localization->text("AboutWindowTitle", ""));
     EXPECT_EQ(view.findChild<QLabel*>("label")->text(), "4.1.0.474");
     EXPECT_EQ(view.findChild<QLabel*>("label_ProductName")->text(), "Tarvellon Replivo");

@@ -12,6 +12,7 @@
 #include "screenshot.h"
 #include "urlcatcher.h"
 
+#include "composition/composeapplication.h"
 #include "presenter/aboutpresenter.h"
 #include "presenter/eulapresenter.h"
 #include "presenter/orvpresenter.h"
@@ -24,6 +25,8 @@
 #include "localization/localizationmanager.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
+#include "rtl/exceptions.h"
+#include "rtl/text_conversion.h"
 #include "settings/updaterconfigurationmodel.h"
 
 #include <QAbstractButton>
@@ -38,6 +41,11 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
 /// The tests' desktop browser: takes the addresses of these schemes that QDesktopServices would open,
 /// while it lives.
@@ -81,12 +89,7 @@ protected:
             Lifestyle(LifestyleSingleton));
         container.registerType<GuiBinding>(Tag(QStringLiteral("guiBinding")));
         container.registerType<IConfigurationFileManager, TestConfigurationFileManager>();
-        container.registerType<AboutView>();
-        container.registerType<IAboutPresenter, AboutPresenter>();
-        container.registerType<EulaView>();
-        container.registerType<IEulaPresenter, EulaPresenter>();
-        container.registerType<OrvView>();
-        container.registerType<IOrvPresenter, OrvPresenter>();
+        registerAboutAndAgreementDialogs(container);
     }
 
     /// Registers the update processor: with a real record in dataFolder(), or with `record`.
@@ -100,6 +103,70 @@ protected:
 
     /// The record as a fresh locator over dataFolder() reads it.
     AgreementsState storedAgreements() const { return AgreementsLocator(dataFolder()).state(); }
+
+    /// A container for one failing step: the container itself and an update processor whose record
+    /// notes its setters' calls in `calls` and fails the one named `failing`, or (with a null `failing`)
+    /// a processor without a service locator.
+    std::unique_ptr<QPlimbContainer> failingContainer(std::vector<std::string>* calls, const char* failing) {
+        auto failingOne = std::make_unique<QPlimbContainer>();
+        failingOne->registerInstance<QPlimbContainer, QPlimbContainer>(failingOne.get(), QString());
+        if (failing) {
+            auto* record = RecordingAgreements::New(nullptr, calls, failing);
+            failingOne->registerInstance<IUpdateProcessor, AgreementsProcessor>(
+                new AgreementsProcessor(dataFolder(), record), QString());
+            record->Release();
+        } else {
+            failingOne->registerInstance<IUpdateProcessor, StubUpdateProcessor>(new StubUpdateProcessor,
+                                                                                QString());
+        }
+        return failingOne;
+    }
+
+    /// Runs `step`, which must raise oru::SystemException from `source` with `message` and `code`.
+    template <class Step>
+    static void expectSystemException(Step step, const char* source, const char* message,
+                                      oru::ResultCode code) {
+        try {
+            step();
+            ADD_FAILURE() << "no exception";
+        } catch (const oru::SystemException& e) {
+            oru::string_t text;
+            oru::AppendUtf8(text, e.Message().data(), e.Message().size());
+            EXPECT_STREQ(e.File(), source);
+            EXPECT_GT(e.Line(), 0);
+            EXPECT_EQ(std::string(text.data(), text.size()), message);
+            EXPECT_EQ(e.Code(), code);
+        }
+    }
+
+    /// The registry holds exactly `keys` (in their order), each mapped to the window's widget of that
+    /// name, which shows the delivered table's text for it; the browser's key has no text of the tables.
+    void expectRegisteredTexts(const View& view, QWidget* window, const QStringList& keys,
+                               const QString& browserKey = QString()) const {
+        EXPECT_EQ(view.registeredWidgets().keys(), keys);
+        for (const QString& key : keys) {
+            QWidget* widget = view.registeredWidgets().value(key);
+            EXPECT_EQ(widget, window->findChild<QWidget*>(key)) << qPrintable(key);
+            if (key == browserKey)
+                continue;
+            const QString text = localization->text(key, QString());
+            EXPECT_FALSE(text.isEmpty()) << qPrintable(key);
+            EXPECT_EQ(widget->property("text").toString(), text) << qPrintable(key);
+        }
+    }
+
+    struct Placed {
+        const char* name;
+        QRect geometry;
+    };
+    /// Each named widget of the window has its geometry.
+    static void expectGeometries(QWidget* window, std::initializer_list<Placed> widgets) {
+        for (const Placed& widget : widgets) {
+            QWidget* found = window->findChild<QWidget*>(QString::fromLatin1(widget.name));
+            ASSERT_NE(found, nullptr) << widget.name;
+            EXPECT_EQ(found->geometry(), widget.geometry) << widget.name;
+        }
+    }
 
     /// Shows the window (offscreen) and waits until it is exposed.
     static void show(QWidget* window) {

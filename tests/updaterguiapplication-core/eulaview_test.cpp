@@ -5,9 +5,6 @@
 // (agreementstart_test.cpp).
 #include "dialogtest.h"
 
-#include "rtl/exceptions.h"
-#include "rtl/text_conversion.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -26,12 +23,6 @@ namespace {
 QString fileText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-std::string utf8(const oru::wstring_t& text) {
-    oru::string_t out;
-    oru::AppendUtf8(out, text.data(), text.size());
-    return std::string(out.data(), out.size());
 }
 
 class EulaDialog : public DialogTest {
@@ -60,31 +51,17 @@ TEST_F(EulaDialog, ShowsItsFormWithTheTablesTextsAndTheLicence) {
     EXPECT_FALSE(view.windowIcon().isNull());
     EXPECT_FALSE(view.isModal()); // modal because it is executed
 
-    const struct {
-        const char* name;
-        QRect geometry;
-    } widgets[] = {
-        {"textBrowserAgreements", {20, 40, 401, 231}},
-        {"verticalLayoutWidget", {20, 280, 401, 121}},
-        {"buttonCancel", {240, 420, 91, 23}},
-        {"buttonOk", {340, 420, 91, 23}},
-    };
-    for (const auto& widget : widgets)
-        EXPECT_EQ(child<QWidget>(&view, widget.name)->geometry(), widget.geometry) << widget.name;
+    expectGeometries(&view, {
+                                {"textBrowserAgreements", {20, 40, 401, 231}},
+                                {"verticalLayoutWidget", {20, 280, 401, 121}},
+                                {"buttonCancel", {240, 420, 91, 23}},
+                                {"buttonOk", {340, 420, 91, 23}},
+                            });
     EXPECT_EQ(child<QLabel>(&view, "labelEula")->pos(), QPoint(20, 10)); // sized to its text
 
     const QStringList keys = {"buttonCancel",          "buttonOk",  "checkboxEula",
                               "checkboxPrivacyPolicy", "labelEula", "textBrowserAgreements"};
-    EXPECT_EQ(view.registeredWidgets().keys(), keys);
-    for (const QString& key : keys) {
-        QWidget* widget = view.registeredWidgets().value(key);
-        EXPECT_EQ(widget, view.findChild<QWidget*>(key)) << qPrintable(key);
-        if (key == "textBrowserAgreements")
-            continue; // its text never comes from the tables
-        const QString text = localization->text(key, "");
-        EXPECT_FALSE(text.isEmpty()) << qPrintable(key);
-        EXPECT_EQ(widget->property("text").toString(), text) << qPrintable(key);
-    }
+    expectRegisteredTexts(view, &view, keys, "textBrowserAgreements");
 
     auto* browser = child<QTextBrowser>(&view, "textBrowserAgreements");
     EXPECT_EQ(browser->toPlainText().trimmed(),
@@ -169,31 +146,14 @@ TEST_F(EulaRecordFailure, EachFailingStepRaisesItsSystemExceptionAndKeepsTheDial
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing ? c.failing : "no record");
-        QPlimbContainer container;
-        container.registerInstance<QPlimbContainer, QPlimbContainer>(&container, QString());
         std::vector<std::string> calls;
-        if (c.failing) {
-            auto* record = RecordingAgreements::New(nullptr, &calls, c.failing);
-            container.registerInstance<IUpdateProcessor, AgreementsProcessor>(
-                new AgreementsProcessor(dataFolder(), record), QString());
-            record->Release();
-        } else {
-            container.registerInstance<IUpdateProcessor, StubUpdateProcessor>(new StubUpdateProcessor,
-                                                                              QString());
-        }
-        EulaView view(localization, &container);
+        const std::unique_ptr<QPlimbContainer> failing = failingContainer(&calls, c.failing);
+        EulaView view(localization, failing.get());
         show(&view);
         if (c.message) {
-            try {
-                view.okButtonClicked();
-                ADD_FAILURE() << "no exception";
-            } catch (const oru::SystemException& e) {
-                EXPECT_STREQ(e.File(), "eulaview");
-                EXPECT_GT(e.Line(), 0);
-                EXPECT_EQ(utf8(e.Message()), c.message);
-                EXPECT_EQ(e.Code(),
-                          c.failing ? RecordingAgreementsImpl::failure : oru::codes::invalid_argument);
-            }
+            expectSystemException([&view] { view.okButtonClicked(); }, "eulaview", c.message,
+                                  c.failing ? RecordingAgreementsImpl::failure
+                                            : oru::codes::invalid_argument);
             EXPECT_TRUE(view.isVisible());
         } else {
             view.okButtonClicked();

@@ -4,8 +4,6 @@
 // the system exception of each failing step.
 #include "dialogtest.h"
 
-#include "rtl/exceptions.h"
-#include "rtl/text_conversion.h"
 #include "settings/agreementsettings.h"
 
 #include <QCheckBox>
@@ -26,12 +24,6 @@ namespace {
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::string utf8(const oru::wstring_t& text) {
-    oru::string_t out;
-    oru::AppendUtf8(out, text.data(), text.size());
-    return std::string(out.data(), out.size());
 }
 
 class OrvDialog : public DialogTest {
@@ -61,31 +53,17 @@ TEST_F(OrvDialog, ShowsItsFormWithTheTablesTextsAndTheAgreement) {
     EXPECT_TRUE(view.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(view.windowIcon().isNull());
 
-    const struct {
-        const char* name;
-        QRect geometry;
-    } widgets[] = {
-        {"textBrowserOrvAgreement", {20, 40, 401, 231}},
-        {"checkboxOrv", {20, 280, 411, 51}},
-        {"buttonCancel", {240, 400, 91, 23}},
-        {"buttonOk", {340, 400, 91, 23}},
-    };
-    for (const auto& widget : widgets)
-        EXPECT_EQ(view.findChild<QWidget*>(widget.name)->geometry(), widget.geometry) << widget.name;
+    expectGeometries(&view, {
+                                {"textBrowserOrvAgreement", {20, 40, 401, 231}},
+                                {"checkboxOrv", {20, 280, 411, 51}},
+                                {"buttonCancel", {240, 400, 91, 23}},
+                                {"buttonOk", {340, 400, 91, 23}},
+                            });
     EXPECT_EQ(view.findChild<QLabel*>("labelOrv")->pos(), QPoint(20, 10));
 
     const QStringList keys = {"buttonCancel", "buttonOk", "checkboxOrv", "labelOrv",
                               "textBrowserOrvAgreement"};
-    EXPECT_EQ(view.registeredWidgets().keys(), keys);
-    for (const QString& key : keys) {
-        QWidget* widget = view.registeredWidgets().value(key);
-        EXPECT_EQ(widget, view.findChild<QWidget*>(key)) << qPrintable(key);
-        if (key == "textBrowserOrvAgreement")
-            continue; // its text never comes from the tables
-        const QString text = localization->text(key, "");
-        EXPECT_FALSE(text.isEmpty()) << qPrintable(key);
-        EXPECT_EQ(widget->property("text").toString(), text) << qPrintable(key);
-    }
+    expectRegisteredTexts(view, &view, keys, "textBrowserOrvAgreement");
 
     auto* browser = view.findChild<QTextBrowser*>("textBrowserOrvAgreement");
     QFile text(QStringLiteral(GUI_DATA_DIR "/orv.txt"));
@@ -202,35 +180,18 @@ TEST_F(OrvRecordFailure, EachFailingStepRaisesItsSystemExceptionAfterTheSettingB
     const QByteArray settings = fileBytes(settingsFile());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing ? c.failing : "no record");
-        QPlimbContainer container;
-        container.registerInstance<QPlimbContainer, QPlimbContainer>(&container, QString());
-        container.registerType<IUpdaterConfigurationModel, UpdaterConfigurationModel>(
-            Lifestyle(LifestyleSingleton));
-        container.registerType<IConfigurationFileManager, TestConfigurationFileManager>();
         std::vector<std::string> calls;
-        if (c.failing) {
-            auto* record = RecordingAgreements::New(nullptr, &calls, c.failing);
-            container.registerInstance<IUpdateProcessor, AgreementsProcessor>(
-                new AgreementsProcessor(dataFolder(), record), QString());
-            record->Release();
-        } else {
-            container.registerInstance<IUpdateProcessor, StubUpdateProcessor>(new StubUpdateProcessor,
-                                                                              QString());
-        }
-        OrvView view(localization, &container);
+        const std::unique_ptr<QPlimbContainer> failing = failingContainer(&calls, c.failing);
+        failing->registerType<IUpdaterConfigurationModel, UpdaterConfigurationModel>(
+            Lifestyle(LifestyleSingleton));
+        failing->registerType<IConfigurationFileManager, TestConfigurationFileManager>();
+        OrvView view(localization, failing.get());
         show(&view);
         clickCheckBox(view.findChild<QCheckBox*>("checkboxOrv"));
-        try {
-            view.okButtonClicked();
-            ADD_FAILURE() << "no exception";
-        } catch (const oru::SystemException& e) {
-            EXPECT_STREQ(e.File(), "orvview");
-            EXPECT_GT(e.Line(), 0);
-            EXPECT_EQ(utf8(e.Message()), c.message);
-            EXPECT_EQ(e.Code(), c.failing ? RecordingAgreementsImpl::failure : oru::codes::invalid_argument);
-        }
+        expectSystemException([&view] { view.okButtonClicked(); }, "orvview", c.message,
+                              c.failing ? RecordingAgreementsImpl::failure : oru::codes::invalid_argument);
         EXPECT_EQ(calls, c.calls);
-        EXPECT_TRUE(container.resolve<IUpdaterConfigurationModel>("*")
+        EXPECT_TRUE(failing->resolve<IUpdaterConfigurationModel>("*")
                         ->agreementSettings()
                         ->AgreedWithOrv()
                         ->variant()

@@ -50,6 +50,15 @@ void composeApplication(QPlimbContainer& container) {
     composeApplication(container, bridgeOwnRegistrations());
 }
 
+void registerAboutAndAgreementDialogs(QPlimbContainer& container) {
+    container.registerType<AboutView>();
+    container.registerType<IAboutPresenter, AboutPresenter>();
+    container.registerType<EulaView>();
+    container.registerType<IEulaPresenter, EulaPresenter>();
+    container.registerType<OrvView>();
+    container.registerType<IOrvPresenter, OrvPresenter>();
+}
+
 void composeApplication(QPlimbContainer& container, const BridgeRegistrations& bridge) {
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container,
                                                                  QString()); // never deletes itself
@@ -74,12 +83,7 @@ void composeApplication(QPlimbContainer& container, const BridgeRegistrations& b
     container.registerType<UpdaterView>(Tag(QStringLiteral("updaterView")));
     container.registerType<IUpdaterApplicationPresenter, UpdaterApplicationPresenter>(
         Tag(QStringLiteral("updaterApplicationPresenter")));
-    container.registerType<AboutView>();
-    container.registerType<IAboutPresenter, AboutPresenter>();
-    container.registerType<EulaView>();
-    container.registerType<IEulaPresenter, EulaPresenter>();
-    container.registerType<OrvView>();
-    container.registerType<IOrvPresenter, OrvPresenter>();
+    registerAboutAndAgreementDialogs(container);
 
     container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));
     bridge.registerUpdateProcessor(container);

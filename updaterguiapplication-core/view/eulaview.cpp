@@ -2,15 +2,13 @@
 
 #include "ui_eulaview.h"
 
+#include "view/agreementdialog.h"
 #include "view/agreementsrecord.h"
-#include "view/agreementtext.h"
-#include "view/browserlinks.h"
 
 #include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 
 #include <cstdlib>
 
@@ -68,12 +66,8 @@ EulaView::EulaView(ILocalizationManager* localizationManager, QPlimbContainer* c
     registry.insert(QStringLiteral("labelEula"), m_form->labelEula);
 
     retranslate(localizationManager);
-    setWindowTitle(localizationManager->translate(QStringLiteral("dialogEula"), QString()));
-    setWindowIcon(QIcon(QStringLiteral(":/Icons/UPD_Images/ico_update_16.png")));
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
-
-    keepBrowserOnItsText(m_form->textBrowserAgreements);
-    m_form->textBrowserAgreements->setText(readAgreementText(licenseFile, licensePath()));
+    finishAgreementDialog(this, localizationManager, "dialogEula", m_form->textBrowserAgreements, licenseFile,
+                          licensePath());
 }
 
 EulaView::~EulaView() = default;

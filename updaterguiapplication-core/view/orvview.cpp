@@ -2,9 +2,8 @@
 
 #include "ui_orvview.h"
 
+#include "view/agreementdialog.h"
 #include "view/agreementsrecord.h"
-#include "view/agreementtext.h"
-#include "view/browserlinks.h"
 
 #include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
@@ -12,8 +11,6 @@
 #include "settings/agreementsettings.h"
 #include "settings/iconfigurationfilemanager.h"
 #include "settings/iupdaterconfigurationmodel.h"
-
-#include <QIcon>
 
 namespace {
 
@@ -58,12 +55,8 @@ OrvView::OrvView(ILocalizationManager* localizationManager, QPlimbContainer* con
     registry.insert(QStringLiteral("labelOrv"), m_form->labelOrv);
 
     retranslate(localizationManager);
-    setWindowTitle(localizationManager->translate(QStringLiteral("dialogOrv"), QString()));
-    setWindowIcon(QIcon(QStringLiteral(":/Icons/UPD_Images/ico_update_16.png")));
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
-
-    keepBrowserOnItsText(m_form->textBrowserOrvAgreement);
-    m_form->textBrowserOrvAgreement->setText(readAgreementText(orvFile, orvPath()));
+    finishAgreementDialog(this, localizationManager, "dialogOrv", m_form->textBrowserOrvAgreement, orvFile,
+                          orvPath());
 }
 
 OrvView::~OrvView() = default;
