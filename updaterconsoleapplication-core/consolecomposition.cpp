@@ -9,21 +9,11 @@
 #include "configuration/updaterconfigurationloader.h"
 #include "configuration/xmlparser.h"
 #include "qplimbcontainer.h"
-#include "settings/additionalsettings.h"
-#include "settings/agreementsettings.h"
-#include "settings/componentsettings.h"
 #include "settings/configurationfilemanager.h"
-#include "settings/connectionsettings.h"
 #include "settings/defaultsettings.h"
-#include "settings/directoriessettings.h"
-#include "settings/downloadingsettings.h"
 #include "settings/iconfigurationfilemanager.h"
 #include "settings/idefaultsettings.h"
-#include "settings/reportsettings.h"
-#include "settings/sensitiveconnectionsettings.h"
-#include "settings/shedulersettings.h"
 #include "settings/updaterconfigurationmodel.h"
-#include "settings/updatessourcesettings.h"
 #include "updateobjects/iupdateobjectmanager.h"
 #include "updateobjects/updateobjectmanager.h"
 
@@ -40,16 +30,7 @@ void composeConsoleApplication(QPlimbContainer& container, const BridgeRegistrat
     container.registerType<IUpdateObjectManager, UpdateObjectManager>();
     bridge.registerUpdateProcessor(container);
     container.registerType<IConfigurationFileManager, ConfigurationFileManager>();
-    container.registerType<AdditionalSettings>();
-    container.registerType<ComponentSettings>();
-    container.registerType<DirectoriesSettings>();
-    container.registerType<ConnectionSettings>();
-    container.registerType<SensitiveConnectionSettings>();
-    container.registerType<ShedulerSettings>();
-    container.registerType<UpdatesSourceSettings>();
-    container.registerType<ReportSettings>();
-    container.registerType<DownloadingSettings>();
-    container.registerType<AgreementSettings>();
+    registerSettingsGroups(container);
     registerOwnedInstance<IDefaultSettings>(container, std::make_unique<DefaultSettings>(), QString());
     bridge.registerAgreementsProcessor(container);
 }

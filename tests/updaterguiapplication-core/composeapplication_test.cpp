@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 20-27 come with the scheduler, settings, report and product dialogs.
+// Rows 20-23 come with the scheduler and settings dialogs.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -50,6 +50,10 @@ const std::vector<Row> rows = {
     {18, "UpdaterView", "UpdaterView", "updaterView", 0, false},
     {19, "IUpdaterApplicationPresenter", "UpdaterApplicationPresenter", "updaterApplicationPresenter", 0,
      false},
+    {24, "ReportView", "ReportView", nullptr, 0, false},
+    {25, "IReportPresenter", "ReportPresenter", nullptr, 0, false},
+    {26, "ApplicationsView", "ApplicationsView", nullptr, 0, false},
+    {27, "IApplicationsPresenter", "ApplicationsPresenter", nullptr, 0, false},
     {28, "AboutView", "AboutView", nullptr, 0, false},
     {29, "IAboutPresenter", "AboutPresenter", nullptr, 0, false},
     {30, "EulaView", "EulaView", nullptr, 0, false},

@@ -167,9 +167,8 @@ Drawing band(bool header) {
     };
 }
 
-// The main window's footer and the dialogs' title and button bands (footer_backgound_long.png): a dark
-// green band, so that the white link buttons and titles written on it read, with a lighter wave towards
-// the right edge.
+// The main window's footer and the dialogs' header and footer bands ("_long"): a dark green band, so
+// that the white link buttons and dialog titles read on it, with a lighter wave towards the right edge.
 void drawFooterBand(QPainter& painter, const QRectF& area) {
     QLinearGradient fill(area.topLeft(), area.topRight());
     fill.setColorAt(0, darkGreen);

@@ -5,6 +5,7 @@
 #include "openssl_signer.h"
 #include "pe_writer.h"
 #include "streebog.h"
+#include "verdict_fixtures.h"
 
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,7 @@ void WriteFixtures(const std::string& where) {
     WriteCertificates(folder, by_name);
     WriteBlocks(folder);
     WritePeImages(folder);
+    WriteVerdictFixtures(folder.string());
     WriteText(folder / "complete", "complete\n");
 }
 
@@ -264,6 +266,7 @@ void WriteSeeds(const std::string& fixtures, const std::string& where) {
         if (entry.path().extension() == ".bin" && fs::file_size(entry.path()) < 64 * 1024)
             WriteFile(to / "signature_block" / entry.path().filename(), ReadFile(entry.path()));
     }
+    WriteVerdictSeeds(fixtures, where);
 }
 
 } // namespace tvs_fixture

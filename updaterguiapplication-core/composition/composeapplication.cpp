@@ -2,18 +2,24 @@
 
 #include "composition/corecomposition.h"
 #include "presenter/aboutpresenter.h"
+#include "presenter/applicationspresenter.h"
 #include "presenter/eulapresenter.h"
 #include "presenter/iaboutpresenter.h"
+#include "presenter/iapplicationspresenter.h"
 #include "presenter/ieulapresenter.h"
 #include "presenter/iorvpresenter.h"
+#include "presenter/ireportpresenter.h"
 #include "presenter/iupdaterapplicationpresenter.h"
 #include "presenter/orvpresenter.h"
+#include "presenter/reportpresenter.h"
 #include "presenter/updaterapplicationpresenter.h"
 #include "view/aboutview.h"
+#include "view/applicationsview.h"
 #include "view/eulaview.h"
 #include "view/guibinding.h"
 #include "view/itrayiconview.h"
 #include "view/orvview.h"
+#include "view/reportview.h"
 #include "view/trayiconview.h"
 #include "view/updaterview.h"
 
@@ -24,28 +30,17 @@
 #include "qplimbcontainer.h"
 #include "scheduler/iupdatessheduler.h"
 #include "scheduler/updatessheduler.h"
-#include "settings/additionalsettings.h"
-#include "settings/agreementsettings.h"
-#include "settings/componentsettings.h"
 #include "settings/configurationfilemanager.h"
-#include "settings/connectionsettings.h"
 #include "settings/defaultsettings.h"
-#include "settings/directoriessettings.h"
-#include "settings/downloadingsettings.h"
 #include "settings/iconfigurationfilemanager.h"
 #include "settings/idefaultsettings.h"
 #include "settings/iupdaterconfigurationmodel.h"
-#include "settings/reportsettings.h"
-#include "settings/sensitiveconnectionsettings.h"
-#include "settings/shedulersettings.h"
 #include "settings/updaterconfigurationmodel.h"
-#include "settings/updatessourcesettings.h"
 #include "updateobjects/iupdateobjectmanager.h"
 #include "updateobjects/updateobjectmanager.h"
 
-// Rows of the edition that are still to come, each in its place of the order: the views and presenters
-// of the scheduler, settings, report and product dialogs (after the main presenter, before the About
-// dialog).
+// Rows of the edition that are still to come, each in its place of the order: the scheduler and settings
+// dialogs' views and presenters (after the main presenter).
 void composeApplication(QPlimbContainer& container) {
     composeApplication(container, bridgeOwnRegistrations());
 }
@@ -63,16 +58,7 @@ void composeApplication(QPlimbContainer& container, const BridgeRegistrations& b
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container,
                                                                  QString()); // never deletes itself
 
-    container.registerType<AdditionalSettings>();
-    container.registerType<ComponentSettings>();
-    container.registerType<DirectoriesSettings>();
-    container.registerType<ConnectionSettings>();
-    container.registerType<SensitiveConnectionSettings>();
-    container.registerType<ShedulerSettings>();
-    container.registerType<UpdatesSourceSettings>();
-    container.registerType<ReportSettings>();
-    container.registerType<DownloadingSettings>();
-    container.registerType<AgreementSettings>();
+    registerSettingsGroups(container);
     container.registerType<IUpdaterConfigurationModel, UpdaterConfigurationModel>(
         Lifestyle(LifestyleSingleton));
     container.registerType<IXmlParser, XmlParser>();
@@ -83,6 +69,10 @@ void composeApplication(QPlimbContainer& container, const BridgeRegistrations& b
     container.registerType<UpdaterView>(Tag(QStringLiteral("updaterView")));
     container.registerType<IUpdaterApplicationPresenter, UpdaterApplicationPresenter>(
         Tag(QStringLiteral("updaterApplicationPresenter")));
+    container.registerType<ReportView>();
+    container.registerType<IReportPresenter, ReportPresenter>();
+    container.registerType<ApplicationsView>();
+    container.registerType<IApplicationsPresenter, ApplicationsPresenter>();
     registerAboutAndAgreementDialogs(container);
 
     container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));

@@ -15,13 +15,36 @@
 #include "reports/ireportsmanager.h"
 #include "reports/reportsmanager.h"
 #include "reports/rotatorfileloger.h"
+#include "settings/additionalsettings.h"
+#include "settings/agreementsettings.h"
+#include "settings/componentsettings.h"
+#include "settings/connectionsettings.h"
+#include "settings/directoriessettings.h"
+#include "settings/downloadingsettings.h"
 #include "settings/iupdaterconfigurationmodel.h"
+#include "settings/reportsettings.h"
+#include "settings/sensitiveconnectionsettings.h"
+#include "settings/shedulersettings.h"
+#include "settings/updatessourcesettings.h"
 
 namespace {
 
 const QString anyTag = QStringLiteral("*");
 
 } // namespace
+
+void registerSettingsGroups(QPlimbContainer& container) {
+    container.registerType<AdditionalSettings>();
+    container.registerType<ComponentSettings>();
+    container.registerType<DirectoriesSettings>();
+    container.registerType<ConnectionSettings>();
+    container.registerType<SensitiveConnectionSettings>();
+    container.registerType<ShedulerSettings>();
+    container.registerType<UpdatesSourceSettings>();
+    container.registerType<ReportSettings>();
+    container.registerType<DownloadingSettings>();
+    container.registerType<AgreementSettings>();
+}
 
 void registerConfigurationFiles(QPlimbContainer& container, LocalizationManagerParameters parameters,
                                 bool fixed) {

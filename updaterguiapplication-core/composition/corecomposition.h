@@ -19,6 +19,12 @@ void registerOwnedInstance(QPlimbContainer& container, std::unique_ptr<Implement
     object.release();
 }
 
+/// The ten settings groups other than SdkSettings, each as a transient type under its own name, in the
+/// order the model lists them: AdditionalSettings, ComponentSettings, DirectoriesSettings,
+/// ConnectionSettings, SensitiveConnectionSettings, ShedulerSettings, UpdatesSourceSettings,
+/// ReportSettings, DownloadingSettings, AgreementSettings.
+void registerSettingsGroups(QPlimbContainer& container);
+
 /// Registers the catalogue file as IUpdaterConfigurationFile and the string tables as
 /// ILocalizationManager, both as instances with the empty tag: in fixed mode a FixedUpdaterConfigurationFile
 /// for "updater_fixed.xml" and a FixedLocalizationManager, otherwise an UpdaterConfigurationFile for

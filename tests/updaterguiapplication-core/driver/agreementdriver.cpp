@@ -115,9 +115,7 @@ void onApplicationCreated() {
 void composeForAgreements(QPlimbContainer& container) {
     composeApplication(container);
     container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
-    container.registerType<IApplicationsPresenter, FakeApplicationsPresenter>();
     container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
-    container.registerType<IReportPresenter, FakeReportPresenter>();
 }
 
 } // namespace

@@ -124,9 +124,7 @@ private:
 void composeWithProcessor(QPlimbContainer& container) {
     composeApplication(container);
     container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
-    container.registerType<IApplicationsPresenter, FakeApplicationsPresenter>();
     container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
-    container.registerType<IReportPresenter, FakeReportPresenter>();
 }
 
 void actOutRun() {

@@ -6,8 +6,9 @@
 
 class QPlimbContainer;
 
-/// The edition's composition root, the update processor and the agreements processor, and the doubles
-/// of the scheduler, product, settings and report presenters.
+/// The edition's composition root (with the real product dialog, report window, About, EULA and Orv
+/// dialogs), the update processor and the agreements processor, and doubles of the scheduler and
+/// settings presenters.
 void composeWithProcessor(QPlimbContainer& container);
 
 /// Starts acting out the run once the application exists; prints what it sees:
