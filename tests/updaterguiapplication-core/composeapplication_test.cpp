@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 20-23 and 28-33 come with the dialogs.
+// Rows 20-23 come with the scheduler and settings dialogs.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -54,6 +54,12 @@ const std::vector<Row> rows = {
     {25, "IReportPresenter", "ReportPresenter", nullptr, 0, false},
     {26, "ApplicationsView", "ApplicationsView", nullptr, 0, false},
     {27, "IApplicationsPresenter", "ApplicationsPresenter", nullptr, 0, false},
+    {28, "AboutView", "AboutView", nullptr, 0, false},
+    {29, "IAboutPresenter", "AboutPresenter", nullptr, 0, false},
+    {30, "EulaView", "EulaView", nullptr, 0, false},
+    {31, "IEulaPresenter", "EulaPresenter", nullptr, 0, false},
+    {32, "OrvView", "OrvView", nullptr, 0, false},
+    {33, "IOrvPresenter", "OrvPresenter", nullptr, 0, false},
     {34, "IUpdatesSheduler", "UpdatesSheduler", nullptr, 1, false},
     {35, "IUpdateProcessor", "UpdateProcessor", nullptr, 1, false},
     {36, "IConfigurationFileManager", "ConfigurationFileManager", "configurationFileManager", 0, false},

@@ -19,10 +19,11 @@
 
 class ProgramFolder {
 public:
-    ProgramFolder() {
+    /// With a copy of the driver program (the edition's test driver unless another is named).
+    explicit ProgramFolder(const char* driver = GUI_DRIVER) {
         EXPECT_TRUE(m_folder.isValid());
         m_program = m_folder.filePath("replivo-gui-driver");
-        EXPECT_TRUE(QFile::copy(GUI_DRIVER, m_program));
+        EXPECT_TRUE(QFile::copy(QString::fromLocal8Bit(driver), m_program));
     }
 
     QString path() const { return m_folder.path(); }
@@ -39,7 +40,7 @@ public:
         for (const QString& module : QStringLiteral(GUI_MODULES).split(QLatin1Char('|')))
             EXPECT_TRUE(QFile::copy(module, filePath(QFileInfo(module).fileName()))) << qPrintable(module);
         for (const char* name : {"config.osm", "rules.xml", "updater.xml", "locale_ui.ini",
-                                 "locale_products.ini", "updater.ini"})
+                                 "locale_products.ini", "updater.ini", "license.txt", "orv.txt"})
             copyData(QString::fromLatin1(name));
     }
 

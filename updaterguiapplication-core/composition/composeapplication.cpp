@@ -1,15 +1,24 @@
 #include "composition/composeapplication.h"
 
 #include "composition/corecomposition.h"
+#include "presenter/aboutpresenter.h"
 #include "presenter/applicationspresenter.h"
+#include "presenter/eulapresenter.h"
+#include "presenter/iaboutpresenter.h"
 #include "presenter/iapplicationspresenter.h"
+#include "presenter/ieulapresenter.h"
+#include "presenter/iorvpresenter.h"
 #include "presenter/ireportpresenter.h"
 #include "presenter/iupdaterapplicationpresenter.h"
+#include "presenter/orvpresenter.h"
 #include "presenter/reportpresenter.h"
 #include "presenter/updaterapplicationpresenter.h"
+#include "view/aboutview.h"
 #include "view/applicationsview.h"
+#include "view/eulaview.h"
 #include "view/guibinding.h"
 #include "view/itrayiconview.h"
+#include "view/orvview.h"
 #include "view/reportview.h"
 #include "view/trayiconview.h"
 #include "view/updaterview.h"
@@ -31,10 +40,18 @@
 #include "updateobjects/updateobjectmanager.h"
 
 // Rows of the edition that are still to come, each in its place of the order: the scheduler and settings
-// dialogs' views and presenters (after the main presenter), the About, EULA and Orv dialogs' (after the
-// product dialog's).
+// dialogs' views and presenters (after the main presenter).
 void composeApplication(QPlimbContainer& container) {
     composeApplication(container, bridgeOwnRegistrations());
+}
+
+void registerAboutAndAgreementDialogs(QPlimbContainer& container) {
+    container.registerType<AboutView>();
+    container.registerType<IAboutPresenter, AboutPresenter>();
+    container.registerType<EulaView>();
+    container.registerType<IEulaPresenter, EulaPresenter>();
+    container.registerType<OrvView>();
+    container.registerType<IOrvPresenter, OrvPresenter>();
 }
 
 void composeApplication(QPlimbContainer& container, const BridgeRegistrations& bridge) {
@@ -56,6 +73,7 @@ void composeApplication(QPlimbContainer& container, const BridgeRegistrations& b
     container.registerType<IReportPresenter, ReportPresenter>();
     container.registerType<ApplicationsView>();
     container.registerType<IApplicationsPresenter, ApplicationsPresenter>();
+    registerAboutAndAgreementDialogs(container);
 
     container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));
     bridge.registerUpdateProcessor(container);

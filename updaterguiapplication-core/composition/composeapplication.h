@@ -12,3 +12,7 @@ void composeApplication(QPlimbContainer& container);
 /// The same with the two bridge registrations given (the update processor in its place after the
 /// scheduler, the agreements processor last); tests pass stand-ins.
 void composeApplication(QPlimbContainer& container, const BridgeRegistrations& bridge);
+
+/// The composition root's rows of the About, EULA and Orv dialogs, in their order: each view under its own
+/// class name, then its presenter under its interface, all transient.
+void registerAboutAndAgreementDialogs(QPlimbContainer& container);

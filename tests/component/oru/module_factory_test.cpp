@@ -52,6 +52,34 @@ TEST(GetStartDirectory, IsTheFolderOfTheProgramFile) {
     EXPECT_EQ(StartFolder(), std::string(dirname(program)));
 }
 
+TEST(StartDirectoryOf, KeepsTheFolderOfAProgramPath) {
+    const struct {
+        const char16_t* program;
+        const char16_t* folder; // null: no folder
+    } cases[] = {
+        {u"/opt/replivo/replivo-gui", u"/opt/replivo"},
+        {u"/replivo-gui", u"/"},
+        {u"C:\\x.exe", u"C:\\"},
+        {u"C:\\Program Files\\Replivo\\replivo-gui.exe", u"C:\\Program Files\\Replivo"},
+        {u"C:/Replivo/replivo-gui.exe", u"C:/Replivo"},
+        {u"C:x.exe", u"C:"},
+        {u"dir\\sub/replivo-gui", u"dir\\sub"},
+        {u"replivo-gui", nullptr},
+        {u"", nullptr},
+    };
+    for (const auto& c : cases) {
+        oru::wstring_t folder(u"kept");
+        const oru::ResultCode rc = oru_helpers::StartDirectoryOf(oru::wstring_t(c.program), folder);
+        if (c.folder) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_TRUE(folder == oru::wstring_t(c.folder)) << oru::filesystem::ToSystemPath(folder).c_str();
+        } else {
+            EXPECT_EQ(rc, oru::codes::path_not_found);
+            EXPECT_TRUE(folder == oru::wstring_t(u"kept"));
+        }
+    }
+}
+
 TEST(MakeModuleFileName, AppendsTheLibrarySuffix) {
     EXPECT_TRUE(oru_helpers::MakeModuleFileName(u"tl_service") == oru::wstring_t(u"tl_service.so"));
     EXPECT_TRUE(oru_helpers::MakeModuleFileName(u"/opt/a.b/mod") == oru::wstring_t(u"/opt/a.b/mod.so"));

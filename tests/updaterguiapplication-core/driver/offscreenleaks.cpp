@@ -1,7 +1,9 @@
 // Leak checking of the GUI test programs: Qt 5.15's offscreen platform never frees its screen and cursor
 // (a cycle of objects made when the application starts), which LeakSanitizer reports as indirect leaks
 // when the program ends. Their allocations start in these Qt frames only; a leak of our own keeps its
-// direct report, since its block is allocated from our code. Unused without the sanitizer.
+// direct report, since its block is allocated from our code. Fontconfig's own blocks (its configuration,
+// which Qt's font database holds) are left when a process ends through exit() without tearing the
+// application down, as a declined EULA ends it. Unused without the sanitizer.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libqoffscreen.so\n"
            "leak:QScreen::QScreen\n"
@@ -9,5 +11,6 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:QPlatformCursor::QPlatformCursor\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
            "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
-           "leak:QObject::QObject\n";
+           "leak:QObject::QObject\n"
+           "leak:libfontconfig.so\n";
 }

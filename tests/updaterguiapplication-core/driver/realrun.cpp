@@ -2,19 +2,21 @@
 
 #include "../presenterfakes.h"
 #include "composition/composeapplication.h"
+#include "view/eulaview.h"
+#include "view/orvview.h"
 #include "view/updaterview.h"
 
-#include "agreements_processor.h"
-#include "ireplivo_agreements.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
-#include "rtl/service_locator.h"
 #include "updateprocessor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <cstdio>
 
@@ -24,53 +26,6 @@ void say(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
-
-oru::objptr_t<IReplivoAgreements> agreementsOf(QPlimbContainer* container) {
-    QPlimbPointer<IUpdateProcessor> processor(container, QStringLiteral("*"));
-    oru::objptr_t<IReplivoAgreements> agreements;
-    oru::GetInterface(processor->GetServiceLocator(), 0, agreements);
-    return agreements;
-}
-
-} // namespace
-
-/// Accepts both facts, as the dialog's OK does.
-class AcceptingEulaPresenter : public IEulaPresenter {
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit AcceptingEulaPresenter(QPlimbContainer* container)
-        : m_container(container) {}
-    void run() override {
-        say(QStringLiteral("eula dialog"));
-        if (oru::objptr_t<IReplivoAgreements> agreements = agreementsOf(m_container)) {
-            agreements->SetEula(true);
-            agreements->SetPrivacyPolicy(true);
-        }
-    }
-
-private:
-    QPlimbContainer* m_container;
-};
-
-/// Records a declined Orv decision, as the dialog's Cancel does.
-class DecliningOrvPresenter : public IOrvPresenter {
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit DecliningOrvPresenter(QPlimbContainer* container)
-        : m_container(container) {}
-    void run() override {
-        say(QStringLiteral("orv dialog"));
-        if (oru::objptr_t<IReplivoAgreements> agreements = agreementsOf(m_container)) {
-            agreements->SetOrvWasSet(true);
-            agreements->SetOrv(false);
-        }
-    }
-
-private:
-    QPlimbContainer* m_container;
-};
-
-namespace {
 
 UpdaterView* mainWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -112,6 +67,8 @@ private:
             QCoreApplication::exit(0);
             return;
         }
+        if (answerAgreementDialog())
+            return;
         UpdaterView* view = mainWindow();
         if (!view)
             return;
@@ -137,6 +94,26 @@ private:
         view->ui.ButtonExit->click();
     }
 
+    // The agreement dialogs of the first start: the EULA dialog accepted, the Orv dialog declined.
+    static bool answerAgreementDialog() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* eula = qobject_cast<EulaView*>(modal)) {
+            say(QStringLiteral("eula dialog"));
+            for (const char* box : {"checkboxEula", "checkboxPrivacyPolicy"}) {
+                auto* check = eula->findChild<QCheckBox*>(box);
+                QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(6, check->height() / 2));
+            }
+            QTest::mouseClick(eula->findChild<QPushButton*>("buttonOk"), Qt::LeftButton);
+            return true;
+        }
+        if (auto* orv = qobject_cast<OrvView*>(modal)) {
+            say(QStringLiteral("orv dialog"));
+            QTest::mouseClick(orv->findChild<QPushButton*>("buttonCancel"), Qt::LeftButton);
+            return true;
+        }
+        return false;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_started = false;
@@ -148,13 +125,8 @@ void composeWithProcessor(QPlimbContainer& container) {
     composeApplication(container);
     container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
     container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
-    container.registerType<IAboutPresenter, FakeAboutPresenter>();
-    container.registerType<IEulaPresenter, AcceptingEulaPresenter>();
-    container.registerType<IOrvPresenter, DecliningOrvPresenter>();
 }
 
 void actOutRun() {
     new RunActor(qApp);
 }
-
-#include "realrun.moc"

@@ -1,13 +1,14 @@
 // The driver's scenario "run": the windowed edition with its real main presenter, the real update
-// processor and the stand-in engine of the program folder, and test doubles for the dialogs that do
-// not exist yet. A person's clicks are acted out: Start, then Exit once the run has ended.
+// processor and the stand-in engine of the program folder, the real About, EULA and Orv dialogs, and test
+// doubles for the dialogs that do not exist yet. A person's clicks are acted out: the EULA dialog
+// accepted and the Orv dialog declined when they come, Start, then Exit once the run has ended.
 #pragma once
 
 class QPlimbContainer;
 
-/// The edition's composition root (with the real product dialog and report window), the update
-/// processor and the agreements processor, and doubles of the other dialog presenters (the EULA and Orv
-/// doubles record their facts as an accepting user would).
+/// The edition's composition root (with the real product dialog, report window, About, EULA and Orv
+/// dialogs), the update processor and the agreements processor, and doubles of the scheduler and
+/// settings presenters.
 void composeWithProcessor(QPlimbContainer& container);
 
 /// Starts acting out the run once the application exists; prints what it sees:

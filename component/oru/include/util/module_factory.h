@@ -48,4 +48,10 @@ oru::wstring_t MakeModuleFileName(const char16_t* name);
 // failure the mapped error; `out` is written only on success and never left empty then.
 oru::ResultCode GetStartDirectory(oru::wstring_t& out) noexcept;
 
+// The text rules of GetStartDirectory for a program file's path (either separator): the text before the
+// file name, without the separator at its end unless it is the only character ("/replivo-gui" gives
+// "/") or follows a drive's ':' ("C:\x.exe" gives "C:\"); "C:x.exe" gives "C:". A path without a folder
+// (a bare file name) gives 0x80010103 "Path not found"; `out` is written only on success.
+oru::ResultCode StartDirectoryOf(const oru::wstring_t& program, oru::wstring_t& out) noexcept;
+
 } // namespace oru_helpers

@@ -92,8 +92,16 @@ oru::ResultCode GetStartDirectory(oru::wstring_t& out) noexcept {
         const oru::ResultCode rc = oru::FromUtf8(program.data(), program.size(), path);
         if (oru::Failed(rc))
             return rc;
-        const char16_t* first = path.begin();
-        const char16_t* name = oru::filesystem::FileNamePos(first, path.end());
+        return StartDirectoryOf(path, out);
+    } catch (...) {
+        return oru::CurrentExceptionToResult();
+    }
+}
+
+oru::ResultCode StartDirectoryOf(const oru::wstring_t& program, oru::wstring_t& out) noexcept {
+    try {
+        const char16_t* first = program.begin();
+        const char16_t* name = oru::filesystem::FileNamePos(first, program.end());
         auto length = static_cast<std::uint32_t>(name - first);
         // The separator before the file name goes, unless it is the root or follows a drive's ':'.
         if (length > 1 && oru::filesystem::IsSeparator(first[length - 1]) && first[length - 2] != u':')
