@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 16, 18-33, 35 and 44 come with the classes that do not exist yet.
+// Rows 20-33, 35 and 44 come with the classes that do not exist yet.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -45,7 +45,11 @@ const std::vector<Row> rows = {
     {13, "IXmlParser", "XmlParser", nullptr, 0, false},
     {14, "IUpdaterConfigurationLoader", "UpdaterConfigurationLoader", nullptr, 0, false},
     {15, "IUpdateObjectManager", "UpdateObjectManager", nullptr, 0, false},
+    {16, "ITrayIconView", "TrayIconView", nullptr, 0, false},
     {17, "GuiBinding", "GuiBinding", "guiBinding", 0, false},
+    {18, "UpdaterView", "UpdaterView", "updaterView", 0, false},
+    {19, "IUpdaterApplicationPresenter", "UpdaterApplicationPresenter", "updaterApplicationPresenter", 0,
+     false},
     {34, "IUpdatesSheduler", "UpdatesSheduler", nullptr, 1, false},
     {36, "IConfigurationFileManager", "ConfigurationFileManager", "configurationFileManager", 0, false},
     {37, "IFileLogger", "FileLogger", "TraceLog", 1, true},

@@ -167,6 +167,23 @@ Drawing band(bool header) {
     };
 }
 
+// The main window's footer: a dark green band, so that its white link buttons read on it, with a
+// lighter wave towards the right edge.
+void drawFooterBand(QPainter& painter, const QRectF& area) {
+    QLinearGradient fill(area.topLeft(), area.topRight());
+    fill.setColorAt(0, darkGreen);
+    fill.setColorAt(1, brandGreen);
+    painter.fillRect(area, fill);
+    const qreal w = area.width();
+    const qreal h = area.height();
+    painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath wave;
+    wave.moveTo(w * 0.55, h);
+    wave.cubicTo(w * 0.7, h * 0.4, w * 0.85, h * 0.9, w, h * 0.1);
+    painter.drawPath(wave);
+}
+
 // The product logo: the mark beside three bars that stand for mirrored folders.
 void drawProductLogo(QPainter& painter, const QRectF& area) {
     drawApplicationIcon(painter, QRectF(2, 5, 41, 41), 0);
@@ -253,7 +270,7 @@ int main(int argc, char** argv) {
         {"Icn_Select.png", 16, 16, checkBox(true)},
         {"Icn_DeSelect.png", 16, 16, checkBox(false)},
         {"header_backgound.png", 640, 78, band(true)},
-        {"footer_backgound.png", 640, 34, band(false)},
+        {"footer_backgound.png", 640, 34, drawFooterBand},
         {"footer_backgound_long.png", 800, 40, band(false)},
         {"UPD_Logo.png", 101, 51, drawProductLogo},
         {"TL_Logo.png", 176, 62, drawMakerLogo},

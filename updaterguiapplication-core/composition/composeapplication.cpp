@@ -1,7 +1,12 @@
 #include "composition/composeapplication.h"
 
 #include "composition/corecomposition.h"
+#include "presenter/iupdaterapplicationpresenter.h"
+#include "presenter/updaterapplicationpresenter.h"
 #include "view/guibinding.h"
+#include "view/itrayiconview.h"
+#include "view/trayiconview.h"
+#include "view/updaterview.h"
 
 #include "configuration/iupdaterconfigurationloader.h"
 #include "configuration/ixmlparser.h"
@@ -29,10 +34,9 @@
 #include "updateobjects/iupdateobjectmanager.h"
 #include "updateobjects/updateobjectmanager.h"
 
-// Rows of the edition that are still to come, each in its place of the order: the tray icon view
-// (after the update-object manager), the main window, the main presenter and the seven dialogs' views
-// and presenters (after GuiBinding), the update processor (after the scheduler) and the agreements
-// processor (last).
+// Rows of the edition that are still to come, each in its place of the order: the seven dialogs' views
+// and presenters (after the main presenter), the update processor (after the scheduler) and the
+// agreements processor (last).
 void composeApplication(QPlimbContainer& container) {
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container,
                                                                  QString()); // never deletes itself
@@ -52,8 +56,11 @@ void composeApplication(QPlimbContainer& container) {
     container.registerType<IXmlParser, XmlParser>();
     container.registerType<IUpdaterConfigurationLoader, UpdaterConfigurationLoader>();
     container.registerType<IUpdateObjectManager, UpdateObjectManager>();
-
+    container.registerType<ITrayIconView, TrayIconView>();
     container.registerType<GuiBinding>(Tag(QStringLiteral("guiBinding")));
+    container.registerType<UpdaterView>(Tag(QStringLiteral("updaterView")));
+    container.registerType<IUpdaterApplicationPresenter, UpdaterApplicationPresenter>(
+        Tag(QStringLiteral("updaterApplicationPresenter")));
 
     container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));
     container.registerType<IConfigurationFileManager, ConfigurationFileManager>(

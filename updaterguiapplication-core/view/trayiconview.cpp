@@ -1,0 +1,106 @@
+#include "view/trayiconview.h"
+
+#include "common/argumentexception.h"
+#include "common/runtimeinitializationexception.h"
+#include "localization/ilocalizationmanager.h"
+
+#include <QAction>
+#include <QPixmap>
+
+namespace {
+
+const char stripPath[] = ":/Icons/UPD_Images/ani_update_16.png";
+const char staticIconPath[] = ":/Icons/UPD_Images/ico_update_16.png";
+const int balloonMilliseconds = 20000;
+const int tickMilliseconds = 100;
+
+} // namespace
+
+TrayIconView::TrayIconView(ILocalizationManager* localizationManager) {
+    if (!localizationManager)
+        throw ArgumentException("localizationManager");
+
+    const QPixmap strip(QString::fromLatin1(stripPath));
+    for (int i = 0; i < frameCount; ++i)
+        frames.append(QIcon(strip.copy(frameSize * i, 0, frameSize, frameSize)));
+    staticIcon = QIcon(QString::fromLatin1(staticIconPath));
+
+    auto* showAction = new QAction(
+        localizationManager->translate(QStringLiteral("Show updater"), QStringLiteral("TrayMenu")), &menu);
+
+    bool connected = bool(connect(&timer, SIGNAL(timeout()), this, SLOT(animateTrayIcon())));
+    connected = bool(connect(&trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), this,
+                             SLOT(trayIconActivated(QSystemTrayIcon::ActivationReason)))) &&
+                connected;
+    connected = bool(connect(showAction, SIGNAL(triggered()), this, SIGNAL(clicked()))) && connected;
+    if (!connected)
+        throw RuntimeInitializationException("Signals initialization failed");
+
+    menu.addAction(showAction);
+    trayIcon.setContextMenu(&menu);
+    trayIcon.hide();
+    timer.setSingleShot(false);
+    timer.setInterval(tickMilliseconds);
+    timer.start();
+}
+
+TrayIconView::~TrayIconView() {
+    timer.stop();
+}
+
+void TrayIconView::toConfigurationMode() {
+    animated = false;
+    trayIcon.setIcon(staticIcon);
+    trayIcon.show();
+    shown = true;
+}
+
+void TrayIconView::toDownloadingMode() {
+    animated = true;
+    trayIcon.show();
+    shown = true;
+}
+
+void TrayIconView::hide() {
+    animated = false;
+    trayIcon.hide();
+    shown = false;
+}
+
+bool TrayIconView::isShown() {
+    return shown;
+}
+
+void TrayIconView::showMessage(QString title, QString message) {
+    if (shown)
+        showBalloon(title, message, QSystemTrayIcon::Information, balloonMilliseconds);
+}
+
+void TrayIconView::showBalloon(const QString& title, const QString& message,
+                               QSystemTrayIcon::MessageIcon icon, int milliseconds) {
+    trayIcon.showMessage(title, message, icon, milliseconds);
+}
+
+void TrayIconView::animateTrayIcon() {
+    if (!trayIcon.isVisible() || !animated)
+        return;
+    if (++frameIndex == frameCount)
+        frameIndex = 0;
+    trayIcon.setIcon(frames.at(frameIndex));
+}
+
+void TrayIconView::trayIconActivated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        emit clicked();
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        emit doubleClicked();
+        break;
+    case QSystemTrayIcon::Context:
+        emit rightClicked();
+        break;
+    default:
+        break;
+    }
+}
