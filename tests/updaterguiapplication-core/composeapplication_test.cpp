@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 20-33, 35 and 44 come with the classes that do not exist yet.
+// Rows 24-33, 35 and 44 come with the classes that do not exist yet.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -50,6 +50,10 @@ const std::vector<Row> rows = {
     {18, "UpdaterView", "UpdaterView", "updaterView", 0, false},
     {19, "IUpdaterApplicationPresenter", "UpdaterApplicationPresenter", "updaterApplicationPresenter", 0,
      false},
+    {20, "ShedulerView", "ShedulerView", "shedulerView", 0, false},
+    {21, "IShedulerPresenter", "ShedulerPresenter", nullptr, 0, false},
+    {22, "SettingsView", "SettingsView", nullptr, 0, false},
+    {23, "ISettingsPresenter", "SettingsPresenter", nullptr, 0, false},
     {34, "IUpdatesSheduler", "UpdatesSheduler", nullptr, 1, false},
     {36, "IConfigurationFileManager", "ConfigurationFileManager", "configurationFileManager", 0, false},
     {37, "IFileLogger", "FileLogger", "TraceLog", 1, true},

@@ -167,7 +167,8 @@ Drawing band(bool header) {
     };
 }
 
-// The main window's footer: a dark green band, so that its white link buttons read on it, with a
+// The footers (the main window's, and the long one of the dialogs, which also serves as the settings
+// dialog's header): a dark green band, so that their white captions and link buttons read on it, with a
 // lighter wave towards the right edge.
 void drawFooterBand(QPainter& painter, const QRectF& area) {
     QLinearGradient fill(area.topLeft(), area.topRight());
@@ -271,7 +272,7 @@ int main(int argc, char** argv) {
         {"Icn_DeSelect.png", 16, 16, checkBox(false)},
         {"header_backgound.png", 640, 78, band(true)},
         {"footer_backgound.png", 640, 34, drawFooterBand},
-        {"footer_backgound_long.png", 800, 40, band(false)},
+        {"footer_backgound_long.png", 800, 40, drawFooterBand},
         {"UPD_Logo.png", 101, 51, drawProductLogo},
         {"TL_Logo.png", 176, 62, drawMakerLogo},
     };

@@ -1,10 +1,16 @@
 #include "composition/composeapplication.h"
 
 #include "composition/corecomposition.h"
+#include "presenter/isettingspresenter.h"
+#include "presenter/ishedulerpresenter.h"
 #include "presenter/iupdaterapplicationpresenter.h"
+#include "presenter/settingspresenter.h"
+#include "presenter/shedulerpresenter.h"
 #include "presenter/updaterapplicationpresenter.h"
 #include "view/guibinding.h"
 #include "view/itrayiconview.h"
+#include "view/settingsview.h"
+#include "view/shedulerview.h"
 #include "view/trayiconview.h"
 #include "view/updaterview.h"
 
@@ -34,9 +40,9 @@
 #include "updateobjects/iupdateobjectmanager.h"
 #include "updateobjects/updateobjectmanager.h"
 
-// Rows of the edition that are still to come, each in its place of the order: the seven dialogs' views
-// and presenters (after the main presenter), the update processor (after the scheduler) and the
-// agreements processor (last).
+// Rows of the edition that are still to come, each in its place of the order: the report window's and
+// four dialogs' views and presenters (after the settings presenter), the update processor (after the
+// scheduler) and the agreements processor (last).
 void composeApplication(QPlimbContainer& container) {
     container.registerInstance<QPlimbContainer, QPlimbContainer>(&container,
                                                                  QString()); // never deletes itself
@@ -61,6 +67,10 @@ void composeApplication(QPlimbContainer& container) {
     container.registerType<UpdaterView>(Tag(QStringLiteral("updaterView")));
     container.registerType<IUpdaterApplicationPresenter, UpdaterApplicationPresenter>(
         Tag(QStringLiteral("updaterApplicationPresenter")));
+    container.registerType<ShedulerView>(Tag(QStringLiteral("shedulerView")));
+    container.registerType<IShedulerPresenter, ShedulerPresenter>();
+    container.registerType<SettingsView>();
+    container.registerType<ISettingsPresenter, SettingsPresenter>();
 
     container.registerType<IUpdatesSheduler, UpdatesSheduler>(Lifestyle(LifestyleSingleton));
     container.registerType<IConfigurationFileManager, ConfigurationFileManager>(
