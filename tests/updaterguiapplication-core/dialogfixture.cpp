@@ -109,8 +109,28 @@ void DialogTest::compose() {
     c.registerType<IUpdateProcessor, DialogProcessor>(Lifestyle(LifestyleSingleton));
 
     model = c.resolve<IUpdaterConfigurationModel>(QStringLiteral("*"));
-    auto* defaults = new DefaultSettings;
-    c.registerInstance<IDefaultSettings, DefaultSettings>(defaults, QString());
+    c.registerInstance<IDefaultSettings, DefaultSettings>(new DefaultSettings, QString());
+
+    auto* traceLog = new FileLogger;
+    c.registerInstance<IFileLogger, FileLogger>(traceLog, QStringLiteral("TraceLog"));
+    auto* reportLog = new RotatorFileLoger;
+    c.registerInstance<IFileLogger, RotatorFileLoger>(reportLog, QStringLiteral("ReportLog"));
+    auto* reports = new ReportsManager(model->reportSettings(), traceLog, reportLog);
+    c.registerInstance<IReportsManager, ReportsManager>(reports, QString());
+
+    localization = new LocalizationManager(LocalizationManagerParameters{
+        tables.filePath("locale_ui.ini"), tables.filePath("none.ini"), tables.filePath("none2.ini")});
+    c.registerInstance<ILocalizationManager, LocalizationManager>(localization, QString());
+}
+
+void DialogTest::start() {
+    if (!container)
+        compose();
+    sheduler.emplace(container.get(), QStringLiteral("*"));
+    settings.emplace(container.get(), QStringLiteral("*"));
+
+    const IDefaultSettings* defaults = container->resolve<IDefaultSettings>(QStringLiteral("*"));
+    ASSERT_NE(defaults, nullptr);
     copyObjectProperties(model->shedulerSettings(), defaults->defaultShedulerSettings());
     copyObjectProperties(model->connectionSettings(), defaults->defaultConnectionSettings());
     copyObjectProperties(model->sensitiveConnectionSettings(),
@@ -122,33 +142,18 @@ void DialogTest::compose() {
     copyObjectProperties(model->componentSettings(), defaults->defaultComponentSettings());
     // The process's current folder is shared by the tests that run at once: the report lives here.
     model->reportSettings()->ReportFileName()->setValue(reportFile());
-
-    auto* traceLog = new FileLogger;
-    c.registerInstance<IFileLogger, FileLogger>(traceLog, QStringLiteral("TraceLog"));
-    auto* reportLog = new RotatorFileLoger;
-    c.registerInstance<IFileLogger, RotatorFileLoger>(reportLog, QStringLiteral("ReportLog"));
-    auto* reports = new ReportsManager(model->reportSettings(), traceLog, reportLog);
-    c.registerInstance<IReportsManager, ReportsManager>(reports, QString());
-    reports->setReportFileName(reportFile());
-
-    localization = new LocalizationManager(LocalizationManagerParameters{
-        tables.filePath("locale_ui.ini"), tables.filePath("none.ini"), tables.filePath("none2.ini")});
-    c.registerInstance<ILocalizationManager, LocalizationManager>(localization, QString());
+    container->resolve<IReportsManager>(QStringLiteral("*"))->setReportFileName(reportFile());
 }
 
 ISettingsPresenter* DialogTest::settingsPresenter() {
-    if (!container)
-        compose();
     if (!settings)
-        settings.emplace(container.get(), QStringLiteral("*"));
+        start();
     return settings->data();
 }
 
 IShedulerPresenter* DialogTest::shedulerPresenter() {
-    if (!container)
-        compose();
     if (!sheduler)
-        sheduler.emplace(container.get(), QStringLiteral("*"));
+        start();
     return sheduler->data();
 }
 

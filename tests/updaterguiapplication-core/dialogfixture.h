@@ -64,10 +64,14 @@ protected:
     void TearDown() override;
     void ReleaseHeld() override;
 
-    /// Fills the container (texts overridden by `texts`) and loads the factory values into the model.
+    /// Fills the container (texts overridden by `texts`); the model holds empty values.
     void compose();
+    /// As the main presenter starts: composes when nothing is composed yet, resolves the schedule and
+    /// the settings presenter, then loads the factory values into the model (as a missing settings
+    /// file gives them), with the report file of the test's own.
+    void start();
 
-    /// The settings presenter as the main presenter resolves it (composes first when needed).
+    /// The presenters (start() first when they do not exist yet).
     ISettingsPresenter* settingsPresenter();
     IShedulerPresenter* shedulerPresenter();
     /// The dialogs' views: the top-level widgets of their classes.
