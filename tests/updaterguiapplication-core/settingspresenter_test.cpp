@@ -175,6 +175,26 @@ TEST_F(SettingsPresenterTest, ConstructionSetsTheViewsStartStateFromTheModel) {
     }
 }
 
+TEST_F(SettingsPresenterTest, ThirtySixRegisteredKeysAreSettingsOfTheBoundGroups) {
+    start();
+    QStringList bound;
+    for (const QString& key : settingsView()->registeredWidgets().keys()) {
+        for (QObject* group :
+             QList<QObject*>{model->connectionSettings(), model->sensitiveConnectionSettings(),
+                             model->updatesSourceSettings(), model->directoriesSettings(),
+                             model->additionalSettings(), model->reportSettings(), model->componentSettings(),
+                             model->downloadingSettings(), model->agreementSettings()}) {
+            if (group->metaObject()->indexOfProperty(key.toLatin1().constData()) >= 0)
+                bound << key;
+        }
+    }
+    QStringList expected = shownKeys;
+    bound.sort();
+    expected.sort();
+    EXPECT_EQ(bound.size(), 36);
+    EXPECT_EQ(bound, expected);
+}
+
 TEST_F(SettingsPresenterTest, EveryOpeningShowsTheModelsValues) {
     start();
     setNonDefaultModel();

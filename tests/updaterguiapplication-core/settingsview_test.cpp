@@ -4,6 +4,7 @@
 // checks and their messages, the consent recorded in the real agreements record by Apply and by OK,
 // the record's failures, the choosers driven by a timer, retranslation and the four pages on screen.
 #include "dialogfixture.h"
+#include "formwidgets.h"
 #include "screenshot.h"
 
 #include "view/settingsview.h"
@@ -89,13 +90,6 @@ protected:
     }
 
     std::unique_ptr<SettingsView> view;
-};
-
-struct FormWidget {
-    const char* name;
-    const char* className;
-    const char* parent;
-    QRect geometry; // null: placed by a layout
 };
 
 const FormWidget formWidgets[] = {
@@ -229,17 +223,7 @@ const FormWidget formWidgets[] = {
 
 TEST_F(SettingsViewTest, FormHasTheDesignedWidgetsParentsAndGeometry) {
     EXPECT_EQ(view->objectName(), "SettingsClass");
-    for (const FormWidget& expected : formWidgets) {
-        SCOPED_TRACE(expected.name);
-        QWidget* found = view->findChild<QWidget*>(QString::fromLatin1(expected.name));
-        ASSERT_NE(found, nullptr);
-        EXPECT_STREQ(found->metaObject()->className(), expected.className);
-        ASSERT_NE(found->parentWidget(), nullptr);
-        EXPECT_EQ(found->parentWidget()->objectName(), expected.parent);
-        if (!expected.geometry.isNull()) {
-            EXPECT_EQ(found->geometry(), expected.geometry);
-        }
-    }
+    expectFormWidgets(view.get(), formWidgets);
     // The rows' layouts, by name.
     for (const char* layout :
          {"horizontalLayout_8", "verticalLayout", "horizontalLayout_6", "horizontalLayout_9"})

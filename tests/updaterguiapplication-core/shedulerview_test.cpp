@@ -3,6 +3,7 @@
 // filled and kept by a language change, the design texts kept where the tables have none, the weekday
 // message of OK, Cancel, and the dialog on screen in each type.
 #include "dialogfixture.h"
+#include "formwidgets.h"
 #include "screenshot.h"
 
 #include "view/shedulerview.h"
@@ -46,14 +47,6 @@ protected:
     std::unique_ptr<LocalizationManager> bare;
 };
 
-struct FormWidget {
-    const char* name;
-    const char* className;
-    const char* parent;
-    QRect geometry; // null: placed by a layout
-    const char* text;
-};
-
 const FormWidget formWidgets[] = {
     {"frame", "QFrame", "Shedule", QRect(10, 10, 391, 121), nullptr},
     {"SheduleLabel", "QLabel", "frame", QRect(8, 5, 141, 16), "Shedule:"},
@@ -81,20 +74,7 @@ const FormWidget formWidgets[] = {
 
 TEST_F(ShedulerViewTest, FormHasTheDesignedWidgetsAndDesignTexts) {
     EXPECT_EQ(view->objectName(), "Shedule");
-    for (const FormWidget& expected : formWidgets) {
-        SCOPED_TRACE(expected.name);
-        QWidget* found = view->findChild<QWidget*>(QString::fromLatin1(expected.name));
-        ASSERT_NE(found, nullptr);
-        EXPECT_STREQ(found->metaObject()->className(), expected.className);
-        ASSERT_NE(found->parentWidget(), nullptr);
-        EXPECT_EQ(found->parentWidget()->objectName(), expected.parent);
-        if (!expected.geometry.isNull()) {
-            EXPECT_EQ(found->geometry(), expected.geometry);
-        }
-        if (expected.text) {
-            EXPECT_EQ(found->property("text").toString(), expected.text);
-        }
-    }
+    expectFormWidgets(view.get(), formWidgets);
     EXPECT_EQ(view->size(), QSize(410, 170));
     EXPECT_EQ(view->minimumSize(), QSize(410, 170));
     EXPECT_EQ(view->maximumSize(), QSize(410, 170));
