@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -33,6 +34,18 @@ public:
             << qPrintable(name);
     }
 
+    /// Copies the component modules and the installation's data files that a run needs.
+    void installEngine() {
+        for (const QString& module : QStringLiteral(GUI_MODULES).split(QLatin1Char('|')))
+            EXPECT_TRUE(QFile::copy(module, filePath(QFileInfo(module).fileName()))) << qPrintable(module);
+        for (const char* name : {"config.osm", "rules.xml", "updater.xml", "locale_ui.ini",
+                                 "locale_products.ini", "updater.ini"})
+            copyData(QString::fromLatin1(name));
+    }
+
+    /// A variable of the driver's environment.
+    void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
+
     void write(const QString& name, const QByteArray& content) {
         QDir(path()).mkpath(QFileInfo(filePath(name)).path());
         QFile file(filePath(name));
@@ -48,6 +61,8 @@ public:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         if (!screenshot.isEmpty())
             environment.insert("REPLIVO_SCREENSHOT", screenshot);
+        for (auto variable = m_variables.cbegin(); variable != m_variables.cend(); ++variable)
+            environment.insert(variable.key(), variable.value());
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(path());
         process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -73,7 +88,7 @@ public:
         int indexOf(const QString& line) const { return lines.indexOf(line); }
     };
 
-    /// Runs the driver to its end (at most 60 s).
+    /// Runs the driver to its end (at most 120 s).
     Run run(const QString& scenario, const QString& screenshot = QString()) const {
         return finish(*start(scenario, screenshot));
     }
@@ -81,7 +96,7 @@ public:
     /// Waits for the end of a started driver; `seen` holds the lines already read by waitForLine.
     static Run finish(QProcess& process, const QStringList& seen = {}) {
         Run result;
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(process.waitForFinished(120000));
         result.lines = seen + outputLines(process.readAllStandardOutput());
         result.exitCode = process.exitCode();
         result.exitStatus = process.exitStatus();
@@ -110,4 +125,5 @@ private:
 
     QTemporaryDir m_folder;
     QString m_program;
+    QMap<QString, QString> m_variables;
 };

@@ -4,6 +4,7 @@
 // and the close request.
 #include "presenterfixture.h"
 #include "screenshot.h"
+#include "urlcatcher.h"
 
 #include "application/guiresources.h"
 #include "view/updaterview.h"
@@ -238,15 +239,6 @@ const ButtonCase buttonCases[] = {
     {"ButtonViewSettings", SIGNAL(pushButtonViewSettings())},
     {"ButtonViewSelectApplicatoins", SIGNAL(pushButtonViewSelectApplicatoins())},
     {"ButtonLogWindowLink", SIGNAL(pushButtonReportScreen())},
-};
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-
-public:
-    QList<QUrl> urls;
 };
 
 TEST_F(UpdaterViewTest, EveryButtonClickEmitsItsSignalOnly) {

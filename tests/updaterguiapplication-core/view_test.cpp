@@ -2,6 +2,7 @@
 // exact widget class, the help links (taken through QDesktopServices' URL handler), and dialogs that
 // rethrow an exception kept during their exec.
 #include "application/pendingexception.h"
+#include "urlcatcher.h"
 #include "view/view.h"
 
 #include "localization/localizationmanager.h"
@@ -39,15 +40,6 @@ class PushButtonSubclass : public QPushButton {
     Q_OBJECT
 public:
     using QPushButton::QPushButton;
-};
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-
-public:
-    QList<QUrl> urls;
 };
 
 TEST(View, DefaultsDoNothing) {

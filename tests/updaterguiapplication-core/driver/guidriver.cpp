@@ -7,10 +7,11 @@
 // Scenarios of the presenter: steps, wait (polls the single-instance byte), hold (does not), quit,
 // loop-standard, loop-unknown, dialog-standard, startup-dialog, throw-iorange, throw-iorange-code, throw-oru,
 // throw-standard, throw-unknown, messages. The scenario "compose" runs only the composition root and prints
-// what it chose.
+// what it chose; "run" runs the real main presenter and update processor (driver/realrun.h).
 #include "application/guientry.h"
 #include "composition/composeapplication.h"
 #include "presenter/iupdaterapplicationpresenter.h"
+#include "realrun.h"
 #include "view/view.h"
 
 #include "../../application-core/fakeupdateprocessor.h"
@@ -97,6 +98,8 @@ void onApplicationCreated() {
     auto* answerer = new QTimer(qApp);
     QObject::connect(answerer, &QTimer::timeout, answerMessageBoxes);
     answerer->start(20);
+    if (scenario() == "run")
+        actOutRun();
 }
 
 } // namespace
@@ -254,6 +257,8 @@ int printComposition(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (scenario() == "compose")
         return printComposition(argc, argv);
+    if (scenario() == "run")
+        return runGui(argc, argv, composeWithProcessor);
     return runGui(argc, argv, composeForTests);
 }
 
