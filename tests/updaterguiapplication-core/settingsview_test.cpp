@@ -839,11 +839,14 @@ TEST_F(SettingsViewTest, TheReportFileChooserStartsAtTheFieldAndKeepsACancelledF
     whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(chosen);
-        QMetaObject::invokeMethod(dialog, "accept");
+        // As a user would: the name typed into the dialog's name field, then Enter.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(chosen);
+        QTest::keyClick(name, Qt::Key_Return);
     });
     view->ui.pushButtonSelectReportName->click();
-    EXPECT_EQ(view->ui.ReportFileName->text(), chosen);
+    EXPECT_EQ(view->ui.ReportFileName->text(), chosen) << qPrintable(view->ui.ReportFileName->text());
 }
 
 TEST_F(SettingsViewTest, RetranslationReplacesTheCaptionsOfTheRegisteredWidgets) {

@@ -146,9 +146,8 @@ private:
 
 void composeWithProcessor(QPlimbContainer& container) {
     composeApplication(container);
-    container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
+    // The schedule and settings dialogs are the composition root's own.
     container.registerType<IApplicationsPresenter, FakeApplicationsPresenter>();
-    container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
     container.registerType<IReportPresenter, FakeReportPresenter>();
     container.registerType<IAboutPresenter, FakeAboutPresenter>();
     container.registerType<IEulaPresenter, AcceptingEulaPresenter>();
