@@ -102,11 +102,8 @@ TEST_F(AgreementStart, AMissingOrUnopenableTextEndsTheStartWithTheErrorBox) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.informative);
         ProgramFolder folder(AGREEMENT_DRIVER);
-        for (const char* name : {"locale_ui.ini", "locale_products.ini", "updater.xml", "updater.ini",
-                                 "license.txt", "orv.txt"}) {
-            if (QString(name) != c.file)
-                folder.copyData(name);
-        }
+        folder.installEngine(); // the settings presenter needs the engine's services at its construction
+        ASSERT_TRUE(QFile::remove(folder.filePath(c.file)));
         if (c.folderInItsPlace)
             QDir(folder.path()).mkdir(c.file);
         const ProgramFolder::Run run = folder.run(QString());

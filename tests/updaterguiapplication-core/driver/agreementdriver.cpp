@@ -1,6 +1,6 @@
 // The windowed edition for the agreement dialogs' tests: its own entry (runGui) and composition root,
-// with the real main presenter, update processor and stand-in modules of the program folder, and the
-// doubles of the dialog presenters that do not exist yet. The main presenter's construction runs the
+// with the real main presenter, update processor and stand-in modules of the program folder (the whole
+// composition root). The main presenter's construction runs the
 // EULA dialog when a fact is missing and then the Orv dialog when no decision is recorded.
 //
 // The user's answers come from REPLIVO_EULA_ACTIONS and REPLIVO_ORV_ACTIONS, comma-separated, applied
@@ -10,7 +10,6 @@
 // clicked. What happens is printed as lines on standard output ("eula shown", "eula: <step>", "orv
 // shown", "orv: <step>", "main window"); a message box is reported ("box informative: <text>") and
 // answered.
-#include "../presenterfakes.h"
 
 #include "application/guientry.h"
 #include "composition/composeapplication.h"
@@ -112,16 +111,10 @@ void onApplicationCreated() {
     (new User)->setParent(qApp);
 }
 
-void composeForAgreements(QPlimbContainer& container) {
-    composeApplication(container);
-    container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
-    container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
-}
-
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(onApplicationCreated)
 
 int main(int argc, char** argv) {
-    return runGui(argc, argv, composeForAgreements);
+    return runGui(argc, argv, composeApplication);
 }

@@ -1,21 +1,11 @@
-// The driver's scenario "run": the windowed edition with its real main presenter, the real update
-// processor and the stand-in engine of the program folder, the real About, EULA and Orv dialogs, and test
-// doubles for the dialogs that do not exist yet. A person's clicks are acted out: the EULA dialog
-// accepted and the Orv dialog declined when they come, Start, then Exit once the run has ended.
+// The driver's scenario "run": the windowed edition's whole composition root, with the real dialogs, the
+// update processor and the stand-in engine of the program folder; the clicks are acted out by
+// runactor.h.
 #pragma once
+
+#include "runactor.h"
 
 class QPlimbContainer;
 
-/// The edition's composition root (with the real product dialog, report window, About, EULA and Orv
-/// dialogs), the update processor and the agreements processor, and doubles of the scheduler and
-/// settings presenters.
+/// The edition's composition root, whole.
 void composeWithProcessor(QPlimbContainer& container);
-
-/// Starts acting out the run once the application exists; prints what it sees:
-///   previous result: <text>      the result line shown at start (when shown)
-///   eula dialog | orv dialog     the agreement dialogs that ran
-///   downloading mode             the progress panel was shown
-///   result: <text> / result colour: <green|red> / next start: <text>
-///   timed out
-/// REPLIVO_WINDOW_SCREENSHOT names a PNG of the window after the run.
-void actOutRun();
