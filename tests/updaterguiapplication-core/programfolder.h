@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -42,6 +43,16 @@ public:
         for (const char* name : {"config.osm", "rules.xml", "updater.xml", "locale_ui.ini",
                                  "locale_products.ini", "updater.ini", "license.txt", "orv.txt"})
             copyData(QString::fromLatin1(name));
+    }
+
+    /// Copies every file below `folder` (an installed program folder) into the program folder.
+    void copyFolder(const QString& folder) {
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString relative = QDir(folder).relativeFilePath(files.next());
+            QDir(path()).mkpath(QFileInfo(filePath(relative)).path());
+            EXPECT_TRUE(QFile::copy(files.filePath(), filePath(relative))) << qPrintable(relative);
+        }
     }
 
     /// A variable of the driver's environment.
