@@ -65,8 +65,10 @@ public:
         file.write(content);
     }
 
-    /// Starts the driver with the scenario; `screenshot` names a PNG for the first message box.
-    std::unique_ptr<QProcess> start(const QString& scenario, const QString& screenshot = QString()) const {
+    /// Starts the driver (or another program of the folder) with the scenario; `screenshot` names a PNG
+    /// for the first message box.
+    std::unique_ptr<QProcess> start(const QString& scenario, const QString& screenshot = QString(),
+                                    const QString& program = QString()) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("REPLIVO_TEST_SCENARIO", scenario);
@@ -78,7 +80,7 @@ public:
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(path());
         process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(m_program, QStringList());
+        process->start(program.isEmpty() ? m_program : filePath(program), QStringList());
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }

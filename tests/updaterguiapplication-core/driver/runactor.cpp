@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -65,7 +66,7 @@ public:
 
 private:
     void step() {
-        if (m_clock.elapsed() > 90000) {
+        if (m_clock.elapsed() > 90000 && !m_forever) {
             say(QStringLiteral("timed out"));
             m_timer.stop();
             QCoreApplication::exit(0);
@@ -73,6 +74,10 @@ private:
         }
         if (answerAgreementDialog())
             return;
+        if (m_tray) {
+            stepInTheTray();
+            return;
+        }
         QWidget* view = mainWindow();
         if (!view)
             return;
@@ -100,6 +105,29 @@ private:
         part<QAbstractButton>(view, "ButtonExit")->click();
     }
 
+    // The window to the tray at once; Exit once something has brought it back.
+    void stepInTheTray() {
+        QWidget* view = mainWindow();
+        if (!m_started) {
+            if (!view)
+                return;
+            m_started = true;
+            view->hide();
+            say(QStringLiteral("in tray"));
+            return;
+        }
+        if (!view)
+            return;
+        say(QStringLiteral("window back"));
+        if (m_forever) {
+            view->hide();
+            say(QStringLiteral("in tray"));
+            return;
+        }
+        m_timer.stop();
+        part<QAbstractButton>(view, "ButtonExit")->click();
+    }
+
     // The agreement dialogs of the first start: the EULA dialog accepted, the Orv dialog declined.
     static bool answerAgreementDialog() {
         QWidget* modal = QApplication::activeModalWidget();
@@ -117,12 +145,19 @@ private:
             QTest::mouseClick(orv->findChild<QPushButton*>("buttonCancel"), Qt::LeftButton);
             return true;
         }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            say(QStringLiteral("box informative: ") + box->informativeText());
+            box->button(QMessageBox::Ok)->click();
+            return true;
+        }
         return false;
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_started = false;
+    const bool m_forever = qgetenv("REPLIVO_ACTOR") == "tray-forever";
+    const bool m_tray = m_forever || qgetenv("REPLIVO_ACTOR") == "tray";
 };
 
 } // namespace
