@@ -4,27 +4,16 @@
 // generated folder source runs to the green result line; Exit; `run` returns 0; the agreements record,
 // "updater.ini" and the mirror hold what they should; a second start shows no dialog.
 #include "../agreementslocator.h"
+#include "../foldermirror.h"
 #include "../programfolder.h"
 #include "../screenshot.h"
 
-#include "sample_source.h"
-
-#include <QDirIterator>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList filesBelow(const QString& root) {
-    QStringList files;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 TEST(GuiEndToEnd, FirstStartAgreementsAMirrorAndASecondStartWithoutDialogs) {
     ProgramFolder folder(GUI_INSTALLED_DRIVER);
@@ -35,25 +24,7 @@ TEST(GuiEndToEnd, FirstStartAgreementsAMirrorAndASecondStartWithoutDialogs) {
         QDir(outside.path()).mkpath(name);
     folder.setVariable("HOME", outside.filePath("home"));
     folder.setVariable("TMPDIR", outside.filePath("tmp"));
-    const QString source = outside.filePath("source");
-    const QString mirror = outside.filePath("mirror");
-    const std::vector<sample_source::FileSpec> files = sample_source::Plan({"QGS"}, 5, 100, 30000, 17);
-    std::string error;
-    ASSERT_TRUE(sample_source::Write(source.toStdString(), "index/u0607g.xml", files, 17, &error)) << error;
-    {
-        QSettings settings(folder.filePath("updater.ini"), QSettings::IniFormat);
-        settings.setValue("ComponentSettings/QuillgateShell", true);
-        settings.setValue("UpdatesSourceSettings/SourceTlabServer", false);
-        settings.setValue("UpdatesSourceSettings/SourceCustom", true);
-        settings.setValue("UpdatesSourceSettings/SourceCustomPath", source);
-        settings.setValue("DirectoriesSettings/MoveToCurrentFolder", false);
-        settings.setValue("DirectoriesSettings/MoveToCustomFolder", true);
-        settings.setValue("DirectoriesSettings/UpdatesFolder", mirror);
-        settings.setValue("DirectoriesSettings/TempFolder", outside.filePath("temp"));
-        settings.setValue("AdditionalSettings/AddIconToTray", false);
-        settings.setValue("AdditionalSettings/MinimizeProgramUponTermination", false);
-        settings.setValue("ReportSettings/ReportFileName", folder.filePath("report.txt"));
-    }
+    const FolderMirror source(folder, 17);
 
     folder.setVariable("REPLIVO_WINDOW_SCREENSHOT", screenshotPath("main_window_end_to_end"));
     const ProgramFolder::Run first = folder.run(QString());
@@ -79,11 +50,7 @@ TEST(GuiEndToEnd, FirstStartAgreementsAMirrorAndASecondStartWithoutDialogs) {
         EXPECT_EQ(saved.value("AdditionalSettings/ReturnCodeDesc").toString(), "Retranslation_successful");
         EXPECT_TRUE(saved.value("ShedulerSettings/LastUpdate").toDateTime().isValid());
     }
-    QStringList expected{"index/u0607g.xml"};
-    for (const auto& file : files)
-        expected << QString::fromStdString(file.path);
-    expected.sort();
-    EXPECT_EQ(filesBelow(mirror + "/Updates"), expected);
+    EXPECT_EQ(source.mirrored(), source.published());
 
     folder.setVariable("REPLIVO_WINDOW_SCREENSHOT", QString());
     const ProgramFolder::Run second = folder.run(QString());
