@@ -28,7 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
-// Rows 20-23 come with the scheduler and settings dialogs.
+// Every row of the table, in its order.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},
@@ -50,6 +50,10 @@ const std::vector<Row> rows = {
     {18, "UpdaterView", "UpdaterView", "updaterView", 0, false},
     {19, "IUpdaterApplicationPresenter", "UpdaterApplicationPresenter", "updaterApplicationPresenter", 0,
      false},
+    {20, "ShedulerView", "ShedulerView", "shedulerView", 0, false},
+    {21, "IShedulerPresenter", "ShedulerPresenter", nullptr, 0, false},
+    {22, "SettingsView", "SettingsView", nullptr, 0, false},
+    {23, "ISettingsPresenter", "SettingsPresenter", nullptr, 0, false},
     {24, "ReportView", "ReportView", nullptr, 0, false},
     {25, "IReportPresenter", "ReportPresenter", nullptr, 0, false},
     {26, "ApplicationsView", "ApplicationsView", nullptr, 0, false},

@@ -167,8 +167,9 @@ Drawing band(bool header) {
     };
 }
 
-// The main window's footer and the dialogs' header and footer bands ("_long"): a dark green band, so
-// that the white link buttons and dialog titles read on it, with a lighter wave towards the right edge.
+// The footers (the main window's, and the long one of the dialogs, which also serves as the settings
+// dialog's header): a dark green band, so that their white captions and link buttons read on it, with a
+// lighter wave towards the right edge.
 void drawFooterBand(QPainter& painter, const QRectF& area) {
     QLinearGradient fill(area.topLeft(), area.topRight());
     fill.setColorAt(0, darkGreen);

@@ -9,9 +9,13 @@
 #include "presenter/ieulapresenter.h"
 #include "presenter/iorvpresenter.h"
 #include "presenter/ireportpresenter.h"
+#include "presenter/isettingspresenter.h"
+#include "presenter/ishedulerpresenter.h"
 #include "presenter/iupdaterapplicationpresenter.h"
 #include "presenter/orvpresenter.h"
 #include "presenter/reportpresenter.h"
+#include "presenter/settingspresenter.h"
+#include "presenter/shedulerpresenter.h"
 #include "presenter/updaterapplicationpresenter.h"
 #include "view/aboutview.h"
 #include "view/applicationsview.h"
@@ -20,6 +24,8 @@
 #include "view/itrayiconview.h"
 #include "view/orvview.h"
 #include "view/reportview.h"
+#include "view/settingsview.h"
+#include "view/shedulerview.h"
 #include "view/trayiconview.h"
 #include "view/updaterview.h"
 
@@ -39,8 +45,6 @@
 #include "updateobjects/iupdateobjectmanager.h"
 #include "updateobjects/updateobjectmanager.h"
 
-// Rows of the edition that are still to come, each in its place of the order: the scheduler and settings
-// dialogs' views and presenters (after the main presenter).
 void composeApplication(QPlimbContainer& container) {
     composeApplication(container, bridgeOwnRegistrations());
 }
@@ -69,6 +73,10 @@ void composeApplication(QPlimbContainer& container, const BridgeRegistrations& b
     container.registerType<UpdaterView>(Tag(QStringLiteral("updaterView")));
     container.registerType<IUpdaterApplicationPresenter, UpdaterApplicationPresenter>(
         Tag(QStringLiteral("updaterApplicationPresenter")));
+    container.registerType<ShedulerView>(Tag(QStringLiteral("shedulerView")));
+    container.registerType<IShedulerPresenter, ShedulerPresenter>();
+    container.registerType<SettingsView>();
+    container.registerType<ISettingsPresenter, SettingsPresenter>();
     container.registerType<ReportView>();
     container.registerType<IReportPresenter, ReportPresenter>();
     container.registerType<ApplicationsView>();

@@ -123,8 +123,6 @@ private:
 
 void composeWithProcessor(QPlimbContainer& container) {
     composeApplication(container);
-    container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
-    container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
 }
 
 void actOutRun() {
