@@ -101,12 +101,11 @@ TEST_F(AgreementStart, AMissingOrUnopenableTextEndsTheStartWithTheErrorBox) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.informative);
+        // A whole program folder but for the text: the settings dialog's presenter, built with the main
+        // presenter, already needs the update processor and so its modules.
         ProgramFolder folder(AGREEMENT_DRIVER);
-        for (const char* name : {"locale_ui.ini", "locale_products.ini", "updater.xml", "updater.ini",
-                                 "license.txt", "orv.txt"}) {
-            if (QString(name) != c.file)
-                folder.copyData(name);
-        }
+        folder.installEngine();
+        ASSERT_TRUE(QFile::remove(folder.filePath(c.file)));
         if (c.folderInItsPlace)
             QDir(folder.path()).mkdir(c.file);
         const ProgramFolder::Run run = folder.run(QString());

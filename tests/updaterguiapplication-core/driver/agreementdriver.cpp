@@ -114,8 +114,6 @@ void onApplicationCreated() {
 
 void composeForAgreements(QPlimbContainer& container) {
     composeApplication(container);
-    container.registerType<IShedulerPresenter, FakeShedulerPresenter>();
-    container.registerType<ISettingsPresenter, FakeSettingsPresenter>();
 }
 
 } // namespace
