@@ -34,6 +34,19 @@ Bytes OidSequence(const std::vector<std::string>& oids) {
     return Tlv(tag_sequence, content);
 }
 
+// The keyUsage BIT STRING of the bits, without trailing zero bits.
+Bytes KeyUsage(int bits) {
+    int highest = 0;
+    for (int b = 0; b < 16; ++b)
+        if (bits & (1 << b))
+            highest = b;
+    Bytes octets(static_cast<std::size_t>(highest / 8 + 1), 0);
+    for (int b = 0; b <= highest; ++b)
+        if (bits & (1 << b))
+            octets[static_cast<std::size_t>(b / 8)] |= static_cast<std::uint8_t>(0x80 >> (b % 8));
+    return BitString(octets, static_cast<std::uint8_t>(7 - highest % 8));
+}
+
 } // namespace
 
 std::string MakerOid(const std::string& suffix) {
@@ -66,10 +79,19 @@ Bytes Certificate(const CertificateSpec& s) {
 
     Bytes extensions;
     auto add = [&](const Bytes& e) { extensions.insert(extensions.end(), e.begin(), e.end()); };
-    if (s.ca)
-        add(Extension("2.5.29.19", true, Sequence({Boolean(true)})));
+    const int basic_constraints = s.basic_constraints >= 0 ? s.basic_constraints : (s.ca ? 1 : 0);
+    if (basic_constraints) {
+        Bytes content = basic_constraints == 1 ? Boolean(true) : Bytes{};
+        if (s.path_length >= 0) {
+            const Bytes length = Integer(static_cast<std::uint64_t>(s.path_length));
+            content.insert(content.end(), length.begin(), length.end());
+        }
+        add(Extension("2.5.29.19", true, Tlv(tag_sequence, content)));
+    }
     // keyCertSign and cRLSign for authorities, digitalSignature otherwise.
-    add(Extension("2.5.29.15", true, s.ca ? BitString({0x06}, 1) : BitString({0x80}, 7)));
+    if (s.key_usage != -2)
+        add(Extension("2.5.29.15", true,
+                      s.key_usage >= 0 ? KeyUsage(s.key_usage) : s.ca ? BitString({0x06}, 1) : BitString({0x80}, 7)));
     if (s.key_identifiers) {
         add(Extension("2.5.29.14", false, OctetString(KeyIdentifier(*s.key))));
         if (s.two_subject_key_identifiers)

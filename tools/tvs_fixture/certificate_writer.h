@@ -29,6 +29,18 @@ struct CertificateSpec {
     std::vector<std::string> extended_key_usages;
     bool critical_unknown_extension = false;
     bool bad_signature = false; // one signature byte flipped
+    // Switches of the chain validation cases.
+    int key_usage = -1;         // keyUsage bits (bit n of X.509 is 1 << n); -1: by `ca`; -2: none
+    int basic_constraints = -1; // -1: by `ca`; 0: none; 1: cA true; 2: present with cA false
+    long long path_length = -1; // pathLenConstraint, -1: none
+};
+
+// keyUsage bits.
+enum : int {
+    key_usage_digital_signature = 1 << 0,
+    key_usage_key_encipherment = 1 << 2,
+    key_usage_key_cert_sign = 1 << 5,
+    key_usage_crl_sign = 1 << 6,
 };
 
 // The maker's identifier P.1800.<suffix>.

@@ -5,6 +5,7 @@
 #include "openssl_signer.h"
 #include "pe_writer.h"
 #include "streebog.h"
+#include "verdict_fixtures.h"
 
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,7 @@ void WriteFixtures(const std::string& where) {
     WriteCertificates(folder, by_name);
     WriteBlocks(folder);
     WritePeImages(folder);
+    WriteVerdictFixtures(folder.string());
     WriteText(folder / "complete", "complete\n");
 }
 

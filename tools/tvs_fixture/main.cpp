@@ -5,7 +5,9 @@
 //   tvs_fixture <folder> --seeds <dir>    the fixture set, then fuzz seeds from it (no keys)
 //   tvs_fixture --signed <file> <bytes>   one object of that size ending in a valid block
 //   tvs_fixture --fake <file> <bytes>     one object of that size full of fake blocks
+//   tvs_fixture --builtin-roots <folder>  the built-in trusted roots (kept in the source tree)
 #include "block_writer.h"
+#include "builtin_roots.h"
 #include "fixture_set.h"
 
 #include <exception>
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
             const std::size_t size = std::stoull(argv[3]);
             WriteObject(argv[2], first == "--signed" ? tvs_fixture::SignedObject(size, 4096)
                                                      : tvs_fixture::FakeBlockObject(size, 24, 24 * 40000));
+            return 0;
+        }
+        if (first == "--builtin-roots" && argc == 3) {
+            tvs_fixture::WriteBuiltInRoots(argv[2]);
             return 0;
         }
         if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--seeds")) {
