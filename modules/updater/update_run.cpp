@@ -152,8 +152,13 @@ public:
 private:
     std::int32_t RunSources();
     StageResult RunStages(UpdateSourceReader& source);
-    StageResult Retranslation(UpdateSourceReader& source, const updater::ComponentFilter& filter,
+    StageResult Retranslation(UpdateSourceReader& source, std::uint32_t stage,
+                              const updater::ComponentFilter& filter,
                               const updater::RetranslationFilterValue& value);
+    // The components of the retranslation stage and of every later one that names the same index
+    // and destination folder (those are marked as done with it); nothing: every component.
+    std::optional<std::set<std::string>> MergeStages(std::uint32_t stage, const std::string& index_path,
+                                                     const std::string& destination);
     StageResult Standard(UpdateSourceReader& source, const updater::ComponentFilter& filter,
                          const updater::StandardFilterValue& value);
     StageResult InstallComponent(UpdateSourceReader& source, const OwnComponent& component,
@@ -186,6 +191,8 @@ private:
     std::optional<std::string> m_temp_folder;
     // Per destination, every path a stage of this run lists, so that no later stage removes it.
     std::map<std::string, std::set<std::string>> m_claimed;
+    // Retranslation stages published with an earlier stage of the same index and destination.
+    std::set<std::uint32_t> m_merged;
 };
 
 RunOutcome Run::Execute() {
@@ -277,8 +284,9 @@ StageResult Run::RunStages(UpdateSourceReader& source) {
         StageResult result = StageResult::up_to_date;
         switch (filter.ValueStructId()) {
         case updater::retranslation_filter_value_struct_id:
-            result = Retranslation(
-                source, filter, *static_cast<const updater::RetranslationFilterValue*>(filter.value.get()));
+            result =
+                Retranslation(source, i, filter,
+                              *static_cast<const updater::RetranslationFilterValue*>(filter.value.get()));
             break;
         case updater::standard_filter_value_struct_id:
             result = Standard(source, filter,
@@ -424,9 +432,15 @@ StageResult Run::FetchAll(UpdateSourceReader& source, std::vector<FetchItem>& it
     return failed.load() ? failure : StageResult::up_to_date;
 }
 
-StageResult Run::Retranslation(UpdateSourceReader& source, const updater::ComponentFilter& filter,
+StageResult Run::Retranslation(UpdateSourceReader& source, std::uint32_t stage,
+                               const updater::ComponentFilter& filter,
                                const updater::RetranslationFilterValue& value) {
     const std::string index_path = ToUtf8(filter.index_path);
+    if (m_merged.count(stage)) {
+        m_report.Notice("The stage's index and destination folder were published with an earlier stage",
+                        index_path);
+        return StageResult::up_to_date;
+    }
     std::string content;
     UpdateIndex index;
     StageResult result = StageResult::up_to_date;
@@ -437,13 +451,43 @@ StageResult Run::Retranslation(UpdateSourceReader& source, const updater::Compon
     if (!destination)
         return StageResult::destination_unavailable;
 
-    const std::optional<std::vector<std::string>> components = ComponentIds(ToUtf8(value.text));
+    const std::optional<std::set<std::string>> components = MergeStages(stage, index_path, *destination);
     std::vector<const IndexEntry*> selected;
     for (const IndexEntry& entry : index.entries)
-        if (!components ||
-            std::find(components->begin(), components->end(), entry.component) != components->end())
+        if (!components || components->count(entry.component))
             selected.push_back(&entry);
     return PublishTree(source, *destination, index_path, content, selected);
+}
+
+// Request entries of one index often share a destination folder (a product's components and the
+// index's shared ones come as entries of their own). They are one publication: published one after
+// the other, the first would put the index in place before the other's files and remove the files
+// only the other lists, and each would overwrite the other's published state. So the first such
+// stage publishes the components of all of them, verified together, the index last.
+std::optional<std::set<std::string>> Run::MergeStages(std::uint32_t stage, const std::string& index_path,
+                                                      const std::string& destination) {
+    std::optional<std::set<std::string>> all = std::set<std::string>();
+    const auto add = [&](const oru::wstring_t& text) {
+        const std::optional<std::vector<std::string>> ids = ComponentIds(ToUtf8(text));
+        if (!ids)
+            all.reset();
+        else if (all)
+            all->insert(ids->begin(), ids->end());
+    };
+    const auto& filters = m_input.task.filters;
+    add(static_cast<const updater::RetranslationFilterValue*>(filters[stage].value.get())->text);
+    for (std::uint32_t j = stage + 1; j < filters.size(); ++j) {
+        if (filters[j].ValueStructId() != updater::retranslation_filter_value_struct_id ||
+            ToUtf8(filters[j].index_path) != index_path)
+            continue;
+        const auto& value = *static_cast<const updater::RetranslationFilterValue*>(filters[j].value.get());
+        const std::optional<std::string> folder = ExpandFolder(m_locator, value.destination);
+        if (!folder || RealFolder(*folder) != destination)
+            continue;
+        m_merged.insert(j);
+        add(value.text);
+    }
+    return all;
 }
 
 StageResult Run::PublishTree(UpdateSourceReader& source, const std::string& destination,

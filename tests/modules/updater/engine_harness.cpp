@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 
 namespace engine_test {
 
@@ -542,8 +543,10 @@ void EngineHarness::SetProxy(std::uint32_t mode, const std::string& address, std
 }
 
 oru::ResultCode EngineHarness::Start() {
+    bool previous_reported = false;
     {
         std::lock_guard<std::mutex> guard(m_journal.lock);
+        previous_reported = m_journal.stop.has_value();
         m_journal.stop.reset();
     }
     auto task = Get<ITask>(updater::universal_update_task_clsid);
@@ -551,7 +554,16 @@ oru::ResultCode EngineHarness::Start() {
         return oru::codes::not_found;
     oru::objptr_t<ITaskStopEvents> sink;
     oru::QueryInterface(m_stop_sink.get(), sink);
-    return task->Start(42, sink.get());
+    oru::ResultCode rc = task->Start(42, sink.get());
+    // The task answers "invalid state" until the previous run's stop report has returned, and Wait
+    // wakes the test from inside that report: a start right after it may come a moment early.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (rc == oru::codes::invalid_state && previous_reported &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rc = task->Start(42, sink.get());
+    }
+    return rc;
 }
 
 oru::ResultCode EngineHarness::Stop() {

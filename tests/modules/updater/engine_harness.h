@@ -103,6 +103,7 @@ public:
     void SetProxy(std::uint32_t mode, const std::string& address, std::uint16_t port, const std::string& user,
                   const std::string& password, bool proxy_local_addresses);
 
+    // Starts a run; right after a reported run it waits (bounded) for the task to take a new one.
     oru::ResultCode Start();
     oru::ResultCode Stop();
     // Waits for the stop report (at most the time given); `stopped` false when none came.

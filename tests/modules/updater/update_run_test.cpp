@@ -2,6 +2,8 @@
 // the product's own components.
 #include "run_fixture.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -110,6 +112,67 @@ TEST_F(UpdateRun, PublishesTheSelectedComponentsOnly) {
                 files.push_back(path);
         EXPECT_EQ(files, c.files) << c.components;
     }
+}
+
+// A product's components and the index's shared ones come as stages of their own with one index and
+// one destination folder: together they are one mirror, up to date on the next run, refused as one.
+TEST_F(UpdateRun, PublishesStagesOfOneIndexAndDestinationTogether) {
+    const auto files = MakeSource(Path("source"), index_path, {"HLE", "HLEUI", "AVS", "X"}, 12, 3000);
+    auto expected = Tree(Path("source"));
+    for (const auto& file : files)
+        if (file.component == "X")
+            expected.erase(file.path);
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "HLE;HLEUI");
+    engine.AddRetranslation(index_path, Path("dest") + "/", "AVS"); // the same folder, written otherwise
+
+    ASSERT_EQ(engine.Run().result, 0);
+    EXPECT_EQ(Tree(Path("dest")), expected);
+    const auto stamps = Stamps(Path("dest"));
+    const Outcome second = engine.Run();
+    EXPECT_EQ(second.result, 1);
+    EXPECT_EQ(Stamps(Path("dest")), stamps);
+    {
+        std::lock_guard<std::mutex> guard(engine.Events().lock);
+        const auto& events = engine.Events().events;
+        EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.code == 103; }),
+                  9);
+    }
+
+    // A damaged file of one stage's component refuses the other's as well: nothing changes.
+    std::vector<sample_source::IndexLine> lines;
+    std::string hle_file, avs_file;
+    for (const auto& file : files) {
+        std::string content = ReadFile(Path("source/" + file.path));
+        if (file.component == "HLE" && hle_file.empty()) {
+            hle_file = file.path;
+            content = "new " + content;
+            WriteFile(Path("source/" + file.path), content);
+        } else if (file.component == "AVS" && avs_file.empty()) {
+            avs_file = file.path;
+            continue; // no longer listed
+        }
+        lines.push_back(Line(file.path, file.component, content));
+    }
+    const std::string changed = sample_source::IndexText(lines);
+    WriteFile(Path("source/" + index_path), changed);
+    const std::string hle = ReadFile(Path("source/" + hle_file));
+    WriteFile(Path("source/" + hle_file), std::string(hle.size(), 'x')); // damaged, same size
+    const auto before = Stamps(Path("dest"));
+    EXPECT_EQ(engine.Run().result, -5);
+    EXPECT_EQ(Tree(Path("dest")), expected);
+    EXPECT_EQ(Stamps(Path("dest")), before);
+
+    // The sound update: the changed file arrives, only the file no longer listed goes.
+    WriteFile(Path("source/" + hle_file), hle);
+    EXPECT_EQ(engine.Run().result, 0);
+    expected[hle_file] = ReadFile(Path("source/" + hle_file));
+    expected[index_path] = changed;
+    expected.erase(avs_file);
+    EXPECT_EQ(Tree(Path("dest")), expected);
+    EXPECT_EQ(engine.Run().result, 1);
+    ExpectNoStaging(Path("dest"), Path("temp"));
 }
 
 TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {

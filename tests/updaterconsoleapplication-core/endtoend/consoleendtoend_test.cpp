@@ -50,9 +50,10 @@ protected:
         ASSERT_TRUE(sample_source::Write(source(), indexPath, files, 3, &error)) << error;
     }
 
-    // The settings file work/demo.ini: QuillgateShell from the source location into the mirror.
+    // The settings file work/demo.ini: the product from the source location into the mirror.
     void writeSettings(const std::string& location, const QByteArray& more = QByteArray()) {
-        const QByteArray text = "[ComponentSettings]\nQuillgateShell=true\n\n"
+        const QByteArray text = "[ComponentSettings]\n" + product +
+                                "=true\n\n"
                                 "[UpdatesSourceSettings]\nSourceCustom=true\nSourceCustomPath=" +
                                 QByteArray::fromStdString(location) +
                                 "\nSourceTlabServer=false\n\n"
@@ -88,6 +89,7 @@ protected:
     }
 
     ConsoleProgram console;
+    QByteArray product = "QuillgateShell";
 };
 
 // The installed program folder: the launcher, the library, every module "config.osm" names (and
@@ -138,6 +140,34 @@ TEST_F(ConsoleEndToEndTest, MirrorsThenFindsEverythingUpToDate) {
     EXPECT_EQ(second.out.toStdString(),
               "Downloading started\nTotal downloaded: 100%, Result: All_files_are_up-to-date\n");
     EXPECT_EQ(engine_test::Tree(mirror()), engine_test::Tree(source()));
+}
+
+// A product whose components come as two entries of one index (its own, and the index's shared
+// component AVS of the catalogue's fidgeties): one mirror, up to date on the second run.
+TEST_F(ConsoleEndToEndTest, MirrorsAProductWhoseComponentsShareAnIndexWithOthers) {
+    product = "HarborlineEndpoint";
+    const auto files = sample_source::Plan({"HLE", "HLEUI", "AVS", "X"}, 12, 1000, 20000, 5);
+    std::string error;
+    ASSERT_TRUE(sample_source::Write(source(), "index/u1313g.xml", files, 5, &error)) << error;
+    auto expected = engine_test::Tree(source());
+    for (const auto& file : files)
+        if (file.component == "X")
+            expected.erase(file.path);
+    writeSettings(source());
+
+    const ConsoleResult first = run();
+    ASSERT_TRUE(first.finished);
+    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out.count(QLatin1String("Downloading: ")), 9) << first.out.toStdString();
+    EXPECT_TRUE(first.out.endsWith(QLatin1String("Result: Retranslation_successful\n")));
+    EXPECT_EQ(engine_test::Tree(mirror()), expected);
+
+    const ConsoleResult second = run();
+    EXPECT_EQ(second.status, 1) << second.err.toStdString();
+    EXPECT_EQ(second.out.toStdString(),
+              "Downloading started\nTotal downloaded: 100%, Result: All_files_are_up-to-date\n");
+    EXPECT_EQ(engine_test::Tree(mirror()), expected);
+    expectNoStaging();
 }
 
 // An http source through a proxy with basic authentication, the credentials from the options.
