@@ -77,7 +77,8 @@ void WriteBuiltInRoots(const std::string& folder) {
         }
         if (der.size() != root.size)
             throw std::runtime_error(std::string("cannot fit the size of ") + root.name);
-        std::ofstream out(fs::path(folder) / (std::string(root.name) + ".der"), std::ios::binary | std::ios::trunc);
+        std::ofstream out(fs::path(folder) / (std::string(root.name) + ".der"),
+                          std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(der.data()), static_cast<std::streamsize>(der.size()));
         if (!out)
             throw std::runtime_error(std::string("cannot write ") + root.name);

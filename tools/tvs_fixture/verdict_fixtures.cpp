@@ -544,6 +544,15 @@ private:
         WriteFile(dir / "duplicate.rdb", Container(std::vector<Bytes>{good, good}));
         WriteFile(dir / "untrusted.rdb", Container(std::vector<Bytes>{SignedDatabase(r, "db-no-crl")}));
         WriteFile(dir / "empty.rdb", Container(std::vector<Bytes>{}));
+        // The same database issued a month earlier and two weeks later (the replacement order of the
+        // revocation container provider).
+        const std::pair<const char*, std::uint64_t> reissued[] = {{"older.rdb", Ticks(2025, 4, 1, 0, 0, 0)},
+                                                                  {"newer.rdb", Ticks(2025, 5, 15, 0, 0, 0)}};
+        for (const auto& [name, issued] : reissued) {
+            DatabaseSpec other = r;
+            other.issue_time = issued;
+            WriteFile(dir / name, Container(std::vector<Bytes>{SignedDatabase(other, "db")}));
+        }
         WriteFile(dir / "foreign.rdb", Container(std::vector<Bytes>{SignedDatabase(foreign, "db"), SignedDatabase(no_id, "db")}));
     }
 

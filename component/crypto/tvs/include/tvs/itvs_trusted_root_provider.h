@@ -38,7 +38,8 @@ struct ITvsTestRootProvider : oru::IObject {
     static constexpr oru::iid_t IID = 0x25f2ee25;
 
     // 0, the test roots of the class (possibly none) and the policy word for them.
-    virtual oru::ResultCode GetTestRootCertificates(std::uint32_t class_id, crypto::tvs::RootCertificates* roots,
+    virtual oru::ResultCode GetTestRootCertificates(std::uint32_t class_id,
+                                                    crypto::tvs::RootCertificates* roots,
                                                     std::uint32_t* policy) = 0;
 
 protected:

@@ -143,7 +143,8 @@ oru::ResultCode CrlProviderImpl::LoadRawCrlContainer(oru::ITracer* tracer, stora
     if (oru::Failed(rc) || !stream) {
         if (!oru::Failed(rc))
             rc = oru::codes::unexpected;
-        TVS_CRL_FAIL(tracer, rc, fail_line.Text("Failed to open '").Text("tvscrl.rdb").Text("' item from storage."));
+        TVS_CRL_FAIL(tracer, rc,
+                     fail_line.Text("Failed to open '").Text("tvscrl.rdb").Text("' item from storage."));
         return rc;
     }
     std::uint64_t size = 0;
@@ -177,7 +178,8 @@ oru::ResultCode CrlProviderImpl::LoadRawCrlContainer(oru::ITracer* tracer, stora
 }
 
 oru::ResultCode CrlProviderImpl::VerifyRawCrlContainer(oru::ITracer* tracer, ITvsTrustedRootProvider* trusted,
-                                                       ITvsTestRootProvider* test, const RootCertificate& bytes) {
+                                                       ITvsTestRootProvider* test,
+                                                       const RootCertificate& bytes) {
     try {
         {
             TVS_TRACE_LINE(line, tracer, oru::trace::level_info);
@@ -216,12 +218,13 @@ oru::ResultCode CrlProviderImpl::VerifyRawCrlContainer(oru::ITracer* tracer, ITv
         TvsRevocationChecker* checker = nullptr;
         const TvsResult r = TvsCreateRevocationChecker(
             required.data(), static_cast<std::uint32_t>(required.size()), optional.data(),
-            static_cast<std::uint32_t>(optional.size()), (policy & CrlMustExist) ? 1 : 0, bytes.data(), bytes.size(),
-            handler.Callbacks(), &checker);
+            static_cast<std::uint32_t>(optional.size()), (policy & CrlMustExist) ? 1 : 0, bytes.data(),
+            bytes.size(), handler.Callbacks(), &checker);
         if (r < 0) {
             rc = TvsResultToOru(r);
             TVS_CRL_FAIL(tracer, rc,
-                         service::WriteTvsResult(fail_line.Text("TvsCreateRevocationChecker() failed; TvsResult="), r));
+                         service::WriteTvsResult(
+                             fail_line.Text("TvsCreateRevocationChecker() failed; TvsResult="), r));
             return rc;
         }
         if (checker)
@@ -257,7 +260,10 @@ oru::ResultCode CrlProviderImpl::GetCrlContainer(ITvsCrlContainer** container) n
         {
             TVS_TRACE_LINE(line, Tracer(), oru::trace::level_detail);
             if (line)
-                line.Text("BEGIN ").Text("crl-provider=").Address(static_cast<ITvsCrlProvider*>(this)).Commit();
+                line.Text("BEGIN ")
+                    .Text("crl-provider=")
+                    .Address(static_cast<ITvsCrlProvider*>(this))
+                    .Commit();
         }
         if (!container)
             return oru::codes::invalid_argument;
@@ -276,20 +282,27 @@ oru::ResultCode CrlProviderImpl::GetCrlContainer(ITvsCrlContainer** container) n
     } catch (...) {
         const oru::ResultCode rc = oru::HandleCurrentException(Tracer(), "tvs");
         TVS_CRL_FAIL(Tracer(), rc,
-                     fail_line.Text("Exception managed! ").Text("crl-provider=").Address(static_cast<ITvsCrlProvider*>(this)));
+                     fail_line.Text("Exception managed! ")
+                         .Text("crl-provider=")
+                         .Address(static_cast<ITvsCrlProvider*>(this)));
         return rc;
     }
 }
 
-oru::ResultCode CrlProviderImpl::VerifyUpdate(storage::IDataStorage* storage, const StorageUpdateInfo* info) noexcept {
+oru::ResultCode CrlProviderImpl::VerifyUpdate(storage::IDataStorage* storage,
+                                              const StorageUpdateInfo* info) noexcept {
     try {
         {
             TVS_TRACE_LINE(line, Tracer(), oru::trace::level_info);
             if (line)
-                line.Text("BEGIN ").Text("crl-provider=").Address(static_cast<ITvsCrlProvider*>(this)).Commit();
+                line.Text("BEGIN ")
+                    .Text("crl-provider=")
+                    .Address(static_cast<ITvsCrlProvider*>(this))
+                    .Commit();
         }
         if (!NamesContainer(info)) {
-            TVS_CRL_FAIL(Tracer(), oru::codes::no_error, fail_line.Text("revocation container is not updated"));
+            TVS_CRL_FAIL(Tracer(), oru::codes::no_error,
+                         fail_line.Text("revocation container is not updated"));
             return oru::codes::no_error;
         }
         oru::objptr_t<ITvsCrlContainer> loaded = LoadContainer(storage);
@@ -337,7 +350,9 @@ oru::ResultCode CrlProviderImpl::VerifyUpdate(storage::IDataStorage* storage, co
     } catch (...) {
         const oru::ResultCode rc = oru::HandleCurrentException(Tracer(), "tvs");
         TVS_CRL_FAIL(Tracer(), rc,
-                     fail_line.Text("Exception managed! ").Text("crl-provider=").Address(static_cast<ITvsCrlProvider*>(this)));
+                     fail_line.Text("Exception managed! ")
+                         .Text("crl-provider=")
+                         .Address(static_cast<ITvsCrlProvider*>(this)));
         return rc;
     }
 }
@@ -398,10 +413,12 @@ oru::ResultCode CreateCrlProvider(oru::IServiceLocator* locator, storage::IDataS
         return oru::codes::invalid_argument;
     try {
         const oru::objptr_t<oru::ITracer> tracer = oru::GetTracer(locator);
-        const oru::objptr_t<ITvsTrustedRootProvider> trusted = oru::GetInterface<ITvsTrustedRootProvider>(locator);
+        const oru::objptr_t<ITvsTrustedRootProvider> trusted =
+            oru::GetInterface<ITvsTrustedRootProvider>(locator);
         oru::objptr_t<ITvsTestRootProvider> test;
         oru::GetInterface(locator, 0, test);
-        ITvsCrlProvider* provider = CrlProviderObject::New(locator, tracer.get(), storage, trusted.get(), test.get());
+        ITvsCrlProvider* provider =
+            CrlProviderObject::New(locator, tracer.get(), storage, trusted.get(), test.get());
         *out = provider;
         return oru::codes::no_error;
     } catch (...) {

@@ -42,9 +42,12 @@ public:
     ~CrlProviderImpl();
 
     oru::ResultCode GetCrlContainer(ITvsCrlContainer** container) noexcept override;
-    oru::ResultCode VerifyUpdate(storage::IDataStorage* storage, const StorageUpdateInfo* info) noexcept override;
-    oru::ResultCode HandleUpdate(storage::IDataStorage* storage, const StorageUpdateInfo* info) noexcept override;
-    oru::ResultCode RollbackUpdate(storage::IDataStorage* storage, const StorageUpdateInfo* info) noexcept override;
+    oru::ResultCode VerifyUpdate(storage::IDataStorage* storage,
+                                 const StorageUpdateInfo* info) noexcept override;
+    oru::ResultCode HandleUpdate(storage::IDataStorage* storage,
+                                 const StorageUpdateInfo* info) noexcept override;
+    oru::ResultCode RollbackUpdate(storage::IDataStorage* storage,
+                                   const StorageUpdateInfo* info) noexcept override;
 
     // The steps of loading, public for their tests.
     static oru::ResultCode LoadRawCrlContainer(oru::ITracer* tracer, storage::IDataStorage* storage,

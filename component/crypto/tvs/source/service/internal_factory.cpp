@@ -90,7 +90,8 @@ public:
     }
 
     oru::ResultCode ValidateRevocationDatabase(oru::ITracer* tracer, const std::uint8_t* database_begin,
-                                               const std::uint8_t* database_end, const std::uint8_t* root_begin,
+                                               const std::uint8_t* database_end,
+                                               const std::uint8_t* root_begin,
                                                const std::uint8_t* root_end) noexcept override {
         try {
             common_objects::VerificationResultHandlerImpl handler(tracer);

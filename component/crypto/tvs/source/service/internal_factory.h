@@ -32,13 +32,15 @@ public:
     virtual oru::ResultCode GetCrlProvider(oru::ITracer* tracer, oru::IServiceLocator* locator,
                                            ITvsCrlProvider** provider) noexcept = 0;
     // A checker factory over the container [begin, end) (empty: without revocation data).
-    virtual oru::ResultCode CreateRevocationCheckerFactory(oru::ITracer* tracer, ITvsTrustedRootProvider* trusted,
-                                                           ITvsTestRootProvider* test, const std::uint8_t* begin,
-                                                           const std::uint8_t* end,
-                                                           ITvsRevocationCheckerFactory** factory) noexcept = 0;
+    virtual oru::ResultCode
+    CreateRevocationCheckerFactory(oru::ITracer* tracer, ITvsTrustedRootProvider* trusted,
+                                   ITvsTestRootProvider* test, const std::uint8_t* begin,
+                                   const std::uint8_t* end,
+                                   ITvsRevocationCheckerFactory** factory) noexcept = 0;
     // 0 when the core accepts the database's signature under the root, else the mapped core result
     // (0x80000106 for an untrusted one).
-    virtual oru::ResultCode ValidateRevocationDatabase(oru::ITracer* tracer, const std::uint8_t* database_begin,
+    virtual oru::ResultCode ValidateRevocationDatabase(oru::ITracer* tracer,
+                                                       const std::uint8_t* database_begin,
                                                        const std::uint8_t* database_end,
                                                        const std::uint8_t* root_begin,
                                                        const std::uint8_t* root_end) noexcept = 0;

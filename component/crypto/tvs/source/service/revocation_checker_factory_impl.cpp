@@ -93,8 +93,9 @@ TvsResult CheckSerial(TvsRevocationChecker* checker, const TvsSlice* root_serial
     return tvsOk;
 }
 
-TvsResult CheckEntry(TvsRevocationChecker* checker, const TvsSlice* root_serial, const TvsSlice* signer_serial,
-                     TvsHashAlgorithm hash, const TvsSlice* digest, std::uint32_t* flags) {
+TvsResult CheckEntry(TvsRevocationChecker* checker, const TvsSlice* root_serial,
+                     const TvsSlice* signer_serial, TvsHashAlgorithm hash, const TvsSlice* digest,
+                     std::uint32_t* flags) {
     const CheckerEntry* entry = FindEntry(checker, root_serial);
     if (!entry) {
         *flags |= VerificationResultFlags::RevocationCheckSkipped;
@@ -112,7 +113,8 @@ TvsResult CheckEntry(TvsRevocationChecker* checker, const TvsSlice* root_serial,
     return tvsOk;
 }
 
-constexpr TvsRevocationCheckerOperations checker_operations = {AddReference, Release, CheckSerial, CheckEntry};
+constexpr TvsRevocationCheckerOperations checker_operations = {AddReference, Release, CheckSerial,
+                                                               CheckEntry};
 
 // The parsed certificate of a root; false when the parser refuses it.
 bool ParseRoot(const RootCertificate& root, TvsCertificateRecord* record) noexcept {
@@ -129,7 +131,8 @@ public:
     ParsedRoot& operator=(const ParsedRoot&) = delete;
     bool ok() const noexcept { return m_ok; }
     Bytes Serial() const {
-        return Bytes(m_record.serial_number.data, m_record.serial_number.data + m_record.serial_number.length);
+        return Bytes(m_record.serial_number.data,
+                     m_record.serial_number.data + m_record.serial_number.length);
     }
 
 private:
@@ -152,7 +155,8 @@ private:
 TvsRevocationCheckerFactoryImpl::TvsRevocationCheckerFactoryImpl(oru::ITracer* tracer,
                                                                  ITvsTrustedRootProvider* trusted,
                                                                  ITvsTestRootProvider* test,
-                                                                 const std::uint8_t* begin, const std::uint8_t* end)
+                                                                 const std::uint8_t* begin,
+                                                                 const std::uint8_t* end)
     : TracerHolder(tracer)
     , CoreLibraryObjectBase(tracer)
     , m_empty_container(begin == end) {
@@ -185,10 +189,9 @@ TvsRevocationCheckerFactoryImpl::~TvsRevocationCheckerFactoryImpl() {
     m_databases.clear();
 }
 
-oru::ResultCode TvsRevocationCheckerFactoryImpl::LoadDatabasesFromContainer(const std::uint8_t* begin,
-                                                                            const std::uint8_t* end,
-                                                                            std::vector<DatabaseRef>* databases,
-                                                                            std::vector<Bytes>* raw) {
+oru::ResultCode TvsRevocationCheckerFactoryImpl::LoadDatabasesFromContainer(
+    const std::uint8_t* begin, const std::uint8_t* end, std::vector<DatabaseRef>* databases,
+    std::vector<Bytes>* raw) {
     if (!Tracer())
         return oru::codes::invalid_argument;
     TvsRevocationContainer* loaded = nullptr;
@@ -227,7 +230,8 @@ oru::ResultCode TvsRevocationCheckerFactoryImpl::LoadDatabasesFromContainer(cons
         r = TvsRevocationGetHierarchyId(bytes, size, &id, &id_length);
         if (r < 0) {
             const oru::ResultCode rc = TvsResultToOru(r);
-            TVS_FAIL(rc, WriteTvsResult(fail_line.Text("TvsRevocationGetHierarchyId() failed; TvsResult="), r));
+            TVS_FAIL(rc,
+                     WriteTvsResult(fail_line.Text("TvsRevocationGetHierarchyId() failed; TvsResult="), r));
             return rc;
         }
         TvsRevocationDb* database = nullptr;
@@ -267,8 +271,10 @@ oru::ResultCode TvsRevocationCheckerFactoryImpl::LoadDatabasesFromContainer(cons
     return oru::codes::no_error;
 }
 
-oru::ResultCode TvsRevocationCheckerFactoryImpl::Setup(ITvsTrustedRootProvider* trusted, ITvsTestRootProvider* test,
-                                                       std::vector<DatabaseRef> databases, std::vector<Bytes> raw) {
+oru::ResultCode TvsRevocationCheckerFactoryImpl::Setup(ITvsTrustedRootProvider* trusted,
+                                                       ITvsTestRootProvider* test,
+                                                       std::vector<DatabaseRef> databases,
+                                                       std::vector<Bytes> raw) {
     m_databases = std::move(databases);
     oru::ResultCode rc = BuildUnverifiedDatabaseMap(std::move(raw));
     if (oru::Failed(rc)) {
@@ -319,7 +325,8 @@ oru::ResultCode TvsRevocationCheckerFactoryImpl::BuildUnverifiedDatabaseMap(std:
 }
 
 oru::ResultCode TvsRevocationCheckerFactoryImpl::ValidateRoots(const RootCertificates& required,
-                                                               const RootCertificates& optional, bool* validated) {
+                                                               const RootCertificates& optional,
+                                                               bool* validated) {
     if (m_unverified.empty())
         return oru::codes::no_error;
     for (const RootCertificates* list : {&required, &optional}) {
@@ -340,7 +347,8 @@ oru::ResultCode TvsRevocationCheckerFactoryImpl::ValidateWithRoot(const RootCert
     const ParsedRoot parsed(root);
     if (!parsed.ok()) {
         TVS_FAIL(oru::codes::unspecified_error,
-                 fail_line.Text("AsndParseAndValidateCertificate() failed. Certificate size=").Unsigned(root.size());
+                 fail_line.Text("AsndParseAndValidateCertificate() failed. Certificate size=")
+                     .Unsigned(root.size());
                  Hex(fail_line.Text(", CertificateBody="), root.data(), root.size()));
         return oru::codes::unspecified_error;
     }
@@ -354,32 +362,37 @@ oru::ResultCode TvsRevocationCheckerFactoryImpl::ValidateWithRoot(const RootCert
     const oru::ResultCode rc = GetInternalFactory()->ValidateRevocationDatabase(
         Tracer(), raw.data(), raw.data() + raw.size(), root.data(), root.data() + root.size());
     if (oru::Failed(rc)) {
-        TVS_FAIL(rc, Hex(fail_line.Text("ValidateRevocationDatabase(hierarchy="), serial.data(), serial.size());
+        TVS_FAIL(rc,
+                 Hex(fail_line.Text("ValidateRevocationDatabase(hierarchy="), serial.data(), serial.size());
                  fail_line.Text(") failed"));
         return rc;
     }
     {
         TVS_TRACE_LINE(line, Tracer(), oru::trace::level_info);
         if (line)
-            Hex(line.Text("Validated revocation database with hierarchy="), serial.data(), serial.size()).Commit();
+            Hex(line.Text("Validated revocation database with hierarchy="), serial.data(), serial.size())
+                .Commit();
     }
     m_verified[waiting->first] = Verified{waiting->second.index, Bytes(root.begin(), root.end())};
     m_unverified.erase(waiting);
     return oru::codes::no_error;
 }
 
-oru::ResultCode TvsRevocationCheckerFactoryImpl::CheckAllRequiredRootsArePresent(const RootCertificates& required) {
+oru::ResultCode
+TvsRevocationCheckerFactoryImpl::CheckAllRequiredRootsArePresent(const RootCertificates& required) {
     for (const RootCertificate& root : required) {
         const ParsedRoot parsed(root);
         if (!parsed.ok()) {
-            TVS_FAIL(oru::codes::unspecified_error, fail_line.Text("AsndParseAndValidateCertificate() failed"));
+            TVS_FAIL(oru::codes::unspecified_error,
+                     fail_line.Text("AsndParseAndValidateCertificate() failed"));
             return oru::codes::unspecified_error;
         }
         const Bytes serial = parsed.Serial();
         const auto found = m_verified.find(serial);
         if (found == m_verified.end()) {
             TVS_FAIL(oru::codes::not_found,
-                     Hex(fail_line.Text("Required revocation database with hierarchy="), serial.data(), serial.size());
+                     Hex(fail_line.Text("Required revocation database with hierarchy="), serial.data(),
+                         serial.size());
                      fail_line.Text(" not found"));
             return oru::codes::not_found;
         }
@@ -423,9 +436,10 @@ oru::ResultCode TvsRevocationCheckerFactoryImpl::UpdateRevocationChecker() {
     return oru::codes::no_error;
 }
 
-oru::ResultCode TvsRevocationCheckerFactoryImpl::CreateRevocationChecker(const RootCertificates& required_roots,
-                                                                         const RootCertificates& optional_roots,
-                                                                         TvsRevocationChecker** checker) noexcept {
+oru::ResultCode
+TvsRevocationCheckerFactoryImpl::CreateRevocationChecker(const RootCertificates& required_roots,
+                                                         const RootCertificates& optional_roots,
+                                                         TvsRevocationChecker** checker) noexcept {
     try {
         if (!checker)
             return oru::codes::invalid_argument;

@@ -97,15 +97,16 @@ oru::ResultCode TvsServiceImpl::CreateVerifier(std::uint32_t class_id, std::uint
             return oru::codes::invalid_argument;
         RootCertificates required;
         RootCertificates optional;
-        oru::ResultCode rc =
-            utils::GetRequiredAndOptionalRoots(Tracer(), m_trusted.get(), m_test.get(), class_id, &required, &optional);
+        oru::ResultCode rc = utils::GetRequiredAndOptionalRoots(Tracer(), m_trusted.get(), m_test.get(),
+                                                                class_id, &required, &optional);
         if (oru::Failed(rc)) {
             TVS_SERVICE_FAIL(rc, "GetRequiredAndOptionalRoots failed");
             return rc;
         }
         TvsRevocationChecker* raw_checker = nullptr;
         rc = GetRevocationChecker(required, optional, options, &raw_checker);
-        common_objects::RevocationCheckerRef checker = common_objects::RevocationCheckerRef::Attach(raw_checker);
+        common_objects::RevocationCheckerRef checker =
+            common_objects::RevocationCheckerRef::Attach(raw_checker);
         if (oru::Failed(rc)) {
             checker.reset();
             TVS_SERVICE_FAIL(rc, "failed to get revocation checker");
@@ -117,8 +118,8 @@ oru::ResultCode TvsServiceImpl::CreateVerifier(std::uint32_t class_id, std::uint
             for (const RootCertificate& root : *list)
                 roots.push_back(TvsSlice{root.data(), root.size()});
         }
-        rc = GetInternalFactory()->CreateSignatureVerifier(Tracer(), roots.data(), roots.data() + roots.size(),
-                                                           std::move(checker), verifier);
+        rc = GetInternalFactory()->CreateSignatureVerifier(
+            Tracer(), roots.data(), roots.data() + roots.size(), std::move(checker), verifier);
         if (oru::Failed(rc)) {
             TVS_SERVICE_FAIL(rc, static_cast<const char*>(nullptr));
             return rc;
@@ -208,8 +209,8 @@ oru::ResultCode TvsServiceImpl::GetRevocationCheckerFactory(std::uint32_t option
             }
         }
         ITvsRevocationCheckerFactory* raw_created = nullptr;
-        rc = GetInternalFactory()->CreateRevocationCheckerFactory(Tracer(), m_trusted.get(), m_test.get(), begin,
-                                                                  end, &raw_created);
+        rc = GetInternalFactory()->CreateRevocationCheckerFactory(Tracer(), m_trusted.get(), m_test.get(),
+                                                                  begin, end, &raw_created);
         auto created = oru::objptr_t<ITvsRevocationCheckerFactory>::Attach(raw_created);
         if (oru::Failed(rc)) {
             TVS_SERVICE_FAIL(rc, static_cast<const char*>(nullptr));

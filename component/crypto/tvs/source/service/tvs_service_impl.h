@@ -40,7 +40,8 @@ public:
 private:
     oru::ResultCode GetRevocationChecker(const RootCertificates& required, const RootCertificates& optional,
                                          std::uint32_t options, TvsRevocationChecker** checker);
-    oru::ResultCode GetRevocationCheckerFactory(std::uint32_t options, ITvsRevocationCheckerFactory** factory);
+    oru::ResultCode GetRevocationCheckerFactory(std::uint32_t options,
+                                                ITvsRevocationCheckerFactory** factory);
 
     oru::objptr_t<oru::IServiceLocator> m_locator;
     std::mutex m_cache_lock;

@@ -12,13 +12,15 @@ namespace crypto::tvs::trusted_root_provider {
 
 namespace {
 
-constexpr const char* source_path = "component/crypto/tvs/source/trusted_root_provider/configurable_provider_impl";
+constexpr const char* source_path =
+    "component/crypto/tvs/source/trusted_root_provider/configurable_provider_impl";
 
 const BuiltInRoot* FindRoot(const oru::basic_string_t<char>& name) noexcept {
     std::size_t count = 0;
     const BuiltInRoot* table = BuiltInRoots(&count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (std::strlen(table[i].name) == name.size() && std::memcmp(table[i].name, name.data(), name.size()) == 0)
+        if (std::strlen(table[i].name) == name.size() &&
+            std::memcmp(table[i].name, name.data(), name.size()) == 0)
             return &table[i];
     }
     return nullptr;
@@ -26,8 +28,8 @@ const BuiltInRoot* FindRoot(const oru::basic_string_t<char>& name) noexcept {
 
 } // namespace
 
-ConfigurableProviderImpl::ClassMap ConfigurableProviderImpl::BuildClassMap(
-    const ConfigurableProviderSettings& settings) {
+ConfigurableProviderImpl::ClassMap
+ConfigurableProviderImpl::BuildClassMap(const ConfigurableProviderSettings& settings) {
     ClassMap classes;
     for (const RootCertificateEntry& entry : settings.roots) {
         const BuiltInRoot* root = FindRoot(entry.name);

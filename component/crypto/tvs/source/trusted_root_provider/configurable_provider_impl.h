@@ -24,7 +24,8 @@ public:
     // a name that is no built-in root throws oru::ResultCodeException with 0x8000004c.
     ConfigurableProviderImpl(oru::IServiceLocator* locator, const ConfigurableProviderSettings& settings);
 
-    oru::ResultCode GetTrustedRootCertificates(std::uint32_t class_id, RootCertificates* roots) noexcept override;
+    oru::ResultCode GetTrustedRootCertificates(std::uint32_t class_id,
+                                               RootCertificates* roots) noexcept override;
 
     // The map of the settings; throws as the constructor does.
     static ClassMap BuildClassMap(const ConfigurableProviderSettings& settings);
