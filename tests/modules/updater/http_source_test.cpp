@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,6 +42,18 @@ protected:
             requests.push_back(log.substr(at + 5, log.find(' ', at + 5) - at - 5));
         return requests;
     }
+    // The requests logged since `from` once there are `count` of them (at most 10 s): nginx logs a
+    // request after its response went out, so the last line may come just after the run ended.
+    static std::vector<std::string> Requests(const HttpServer& server, std::size_t count,
+                                             std::size_t from = 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::vector<std::string> requests = Requests(server.AccessLog(), from);
+        while (requests.size() < count && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            requests = Requests(server.AccessLog(), from);
+        }
+        return requests;
+    }
 };
 
 TEST_F(HttpSource, MirrorsFromAServerAndAsksOnlyForTheIndexWhenUpToDate) {
@@ -54,12 +67,12 @@ TEST_F(HttpSource, MirrorsFromAServerAndAsksOnlyForTheIndexWhenUpToDate) {
     const Outcome first = engine.Run();
     EXPECT_EQ(first.result, 0);
     EXPECT_EQ(Tree(Path("dest")), Tree(Path("www")));
-    EXPECT_EQ(Requests(server->AccessLog()).size(), 6u);
+    EXPECT_EQ(Requests(*server, 6).size(), 6u);
 
     const std::size_t logged = server->AccessLog().size();
     const auto stamps = Stamps(Path("dest"));
     EXPECT_EQ(engine.Run().result, 1);
-    EXPECT_EQ(Requests(server->AccessLog(), logged), std::vector<std::string>{"/" + index_path});
+    EXPECT_EQ(Requests(*server, 1, logged), std::vector<std::string>{"/" + index_path});
     EXPECT_EQ(Stamps(Path("dest")), stamps);
 }
 
@@ -132,11 +145,37 @@ TEST_F(HttpSource, GoesThroughAnAuthenticatingProxyAndKeepsThePasswordOutOfEvery
     }
 }
 
+// A port of 127.0.0.1 that refuses connections while this lives: bound but never listening, so that
+// no other test's server can take it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { ::close(m_fd); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
+
 TEST_F(HttpSource, ReachesLocalAddressesDirectlyWhenTheyBypassTheProxy) {
     MakeSource(Path("www"), index_path, {"A"}, 1, 100);
     auto server = Serve();
     ASSERT_TRUE(server->Running());
-    const int closed = FreePort();
+    const ClosedPort closed_port;
+    ASSERT_NE(closed_port.Port(), 0);
+    const int closed = closed_port.Port();
     struct ProxyCase {
         const char* what;
         std::uint32_t mode;

@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,17 +87,56 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
-bool WaitForPort(int port, int seconds) {
+namespace {
+
+// The inode of the listening TCP socket on 127.0.0.1:port; 0 when there is none.
+std::uint64_t ListeningSocket(int port) {
+    std::ifstream table("/proc/net/tcp");
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", static_cast<unsigned>(port));
+    std::string line;
+    std::getline(table, line); // the header
+    while (std::getline(table, line)) {
+        // sl local rem st tx:rx tr:when retransmits uid timeout inode
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+        std::uint64_t inode = 0;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+            inode;
+        if (local == wanted && state == "0A")
+            return inode;
+    }
+    return 0;
+}
+
+bool HoldsSocket(pid_t pid, std::uint64_t inode) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+    DIR* fds = ::opendir(folder.c_str());
+    if (!fds)
+        return false;
+    bool held = false;
+    while (const dirent* fd = ::readdir(fds)) {
+        char target[64];
+        const ssize_t length = ::readlinkat(::dirfd(fds), fd->d_name, target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == wanted) {
+            held = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return held;
+}
+
+} // namespace
+
+bool ChildProcess::Listens(int port, int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        if (connected)
+        if (m_pid <= 0 || Wait(0) != -1)
+            return false; // it ended (nginx and tinyproxy end when they cannot bind)
+        const std::uint64_t inode = ListeningSocket(port);
+        if (inode != 0 && HoldsSocket(m_pid, inode))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -201,7 +244,7 @@ HttpServer::HttpServer(const std::string& root, const std::string& work, const O
             m_error = "cannot start nginx";
             return;
         }
-        m_running = WaitForPort(m_port, 10);
+        m_running = m_process.Listens(m_port, 30);
         if (!m_running)
             m_process.Stop(); // the port was taken meanwhile: another one
     }
@@ -235,7 +278,7 @@ ProxyServer::ProxyServer(const std::string& work, const std::string& user, const
             m_error = "cannot start tinyproxy";
             return;
         }
-        m_running = WaitForPort(m_port, 10);
+        m_running = m_process.Listens(m_port, 30);
         if (!m_running)
             m_process.Stop();
     }

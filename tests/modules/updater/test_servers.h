@@ -30,6 +30,10 @@ public:
     void Signal(int signal);
     // The exit status as waitpid gives it; -1 when it did not end in time.
     int Wait(int seconds);
+    // Waits (at most `seconds`) until this process holds the listening socket on 127.0.0.1:port:
+    // a port another process took after FreePort answers connections too, so connecting proves
+    // nothing. False when it ends first.
+    bool Listens(int port, int seconds);
     pid_t Pid() const { return m_pid; }
 
 private:
@@ -75,8 +79,5 @@ private:
     bool m_running = false;
     std::string m_error;
 };
-
-// Waits until 127.0.0.1:port accepts connections (at most `seconds`).
-bool WaitForPort(int port, int seconds);
 
 } // namespace engine_test
