@@ -4,20 +4,86 @@
 //   - scanning a 256 MiB signed object against one raw Streebog-256 pass over it (goal: at most
 //     1.05 times the raw time);
 //   - scanning a 64 MiB object full of fake blocks against a 32 MiB one (goal: at most 2.2 times
-//     the time: the scan stays linear).
+//     the time: the scan stays linear);
+//   - the service hasher (ITvsHasher::Update, with a tracer that refuses level 800 as with tracing
+//     off) against raw Streebog-256 in 4 KiB and 1 MiB updates (goal: at least 0.95 times the speed);
+//   - ITvsSignatureVerifier::VerifyObject of the 256 MiB signed object through a file stream against
+//     one raw pass over the same stream in 1 MiB reads hashed with Streebog-256 (goal: at most 1.1
+//     times the time). The object's block carries no CMS signature that could be trusted: the check
+//     reads and hashes the object once and ends untrusted (MalformedContent), which is the cost that
+//     grows with the size;
+//   - the peak heap of VerifyObject over 16 MiB and 256 MiB files, counted by the program's own
+//     allocation functions (goal: within 2 MiB of each other).
 #include "block_writer.h"
 #include "tvs/tvs_alloc.h"
 #include "tvs/tvs_hasher.h"
 #include "tvs/tvs_library.h"
 #include "tvs/tvs_signature_block.h"
 
+#include "certificate_writer.h"
+#include "openssl_signer.h"
+#include "rtl/file_io.h"
+#include "service/hasher_impl.h"
+#include "service/signature_verifier_impl.h"
+
 #include <benchmark/benchmark.h>
 #include <gcrypt.h>
 
+#include <malloc.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+
+// The program's allocation functions count the bytes in use and their peak, over glibc's own.
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
+
+namespace heap {
+std::atomic<long long> in_use{0};
+std::atomic<long long> peak{0};
+void Add(void* p) {
+    if (!p)
+        return;
+    const long long now = in_use += static_cast<long long>(malloc_usable_size(p));
+    long long seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+}
+void Remove(void* p) {
+    if (p)
+        in_use -= static_cast<long long>(malloc_usable_size(p));
+}
+} // namespace heap
+
+extern "C" void* malloc(std::size_t n) {
+    void* p = __libc_malloc(n);
+    heap::Add(p);
+    return p;
+}
+extern "C" void* calloc(std::size_t n, std::size_t m) {
+    void* p = __libc_calloc(n, m);
+    heap::Add(p);
+    return p;
+}
+extern "C" void* realloc(void* old, std::size_t n) {
+    heap::Remove(old);
+    void* p = __libc_realloc(old, n);
+    heap::Add(p ? p : old);
+    return p;
+}
+extern "C" void free(void* p) {
+    heap::Remove(p);
+    __libc_free(p);
+}
 
 namespace {
 
@@ -124,6 +190,158 @@ void ScanFake(benchmark::State& state) {
     Scan(state, Fake(static_cast<std::size_t>(state.range(0))));
 }
 
+// A tracer that takes levels up to 700 and throws the lines away.
+class InfoTracer : public oru::ITracer {
+public:
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    oru::ResultCode QueryInterface(oru::iid_t, void**) override {
+        return oru::codes::interface_not_supported;
+    }
+    oru::ResultCode CreateTraceRecord(std::uint32_t level, char** record, std::uint32_t size) override {
+        if (!record || (!*record && level > 700))
+            return oru::codes::not_matched;
+        *record = static_cast<char*>(std::realloc(*record, size));
+        return 0;
+    }
+    oru::ResultCode CommitTraceRecord(char* record, std::uint32_t) override {
+        std::free(record);
+        return 0;
+    }
+};
+
+InfoTracer info_tracer;
+
+void ServiceHasher(benchmark::State& state) {
+    const auto& data = Data(hashed_bytes);
+    const std::size_t piece = static_cast<std::size_t>(state.range(0));
+    std::uint8_t digest[32];
+    for (auto _ : state) {
+        ITvsHasher* h =
+            crypto::tvs::service::TvsHasherObject::New(nullptr, &info_tracer, tvsGost3411_2012_256);
+        for (std::size_t at = 0; at < data.size(); at += piece)
+            h->Update({data.data() + at, data.data() + at + piece});
+        h->FinalizeDigest({digest, digest + 32});
+        h->Release();
+        benchmark::DoNotOptimize(digest[0]);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+// Files of signed objects in a temporary folder, and a verifier over a generated root.
+struct Files {
+    Files() {
+        char pattern[] = "/tmp/tvs-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        auto write = [](const std::string& path, const tvs_fixture::Bytes& object) {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(object.data()),
+                      static_cast<std::streamsize>(object.size()));
+        };
+        write(Path(16), tvs_fixture::SignedObject(16u << 20, 4096));
+        write(Path(256), Signed());
+        tvs_fixture::GostKey key = tvs_fixture::GostKeySets()[0];
+        std::filesystem::create_directories(folder + "/keys");
+        tvs_fixture::MakeKey(key, folder + "/keys");
+        tvs_fixture::CertificateSpec spec;
+        spec.subject = spec.issuer = "Bench Root";
+        spec.key = spec.issuer_key = &key;
+        spec.ca = true;
+        root = tvs_fixture::Certificate(spec);
+    }
+    ~Files() { std::filesystem::remove_all(folder); }
+    std::string Path(std::size_t mib) const { return folder + "/signed-" + std::to_string(mib) + ".bin"; }
+
+    std::string folder;
+    tvs_fixture::Bytes root;
+};
+
+const Files& BenchFiles() {
+    static const Files files;
+    return files;
+}
+
+TvsRevocationCheckerOperations stub_operations = {
+    [](TvsRevocationChecker* c) { return c; },
+    [](TvsRevocationChecker*) {},
+    [](TvsRevocationChecker*, const TvsSlice*, const TvsSlice*, std::uint64_t,
+       std::uint32_t* f) -> TvsResult {
+        *f |= 0x10;
+        return tvsOk;
+    },
+    [](TvsRevocationChecker*, const TvsSlice*, const TvsSlice*, TvsHashAlgorithm, const TvsSlice*,
+       std::uint32_t* f) -> TvsResult {
+        *f |= 0x10;
+        return tvsOk;
+    },
+};
+TvsRevocationChecker stub_checker{&stub_operations};
+
+ITvsSignatureVerifier* NewVerifier() {
+    const TvsSlice root{BenchFiles().root.data(), static_cast<std::uint32_t>(BenchFiles().root.size())};
+    return crypto::tvs::service::TvsSignatureVerifierObject::New(
+        nullptr, &info_tracer, &root, 1u,
+        crypto::tvs::common_objects::RevocationCheckerRef::Attach(&stub_checker));
+}
+
+oru::IIO* OpenStream(const std::string& path) {
+    const std::u16string wide(path.begin(), path.end());
+    oru::IIO* io = nullptr;
+    oru::CreateFileIO(wide.c_str(), 1, &io);
+    return io;
+}
+
+oru::ResultCode VerifyFile(ITvsSignatureVerifier* verifier, const std::string& path) {
+    oru::IIO* stream = OpenStream(path);
+    if (!stream)
+        return oru::codes::not_found;
+    ITvsVerificationResult* result = nullptr;
+    const oru::ResultCode rc = verifier->VerifyObject(stream, {nullptr, nullptr}, &result);
+    if (result)
+        result->Release();
+    stream->Release();
+    return rc;
+}
+
+void RawStreamPass(benchmark::State& state) {
+    const std::string path = BenchFiles().Path(256);
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (auto _ : state) {
+        oru::IIO* stream = OpenStream(path);
+        gcry_md_hd_t h;
+        gcry_md_open(&h, GCRY_MD_STRIBOG256, 0);
+        std::uint32_t read = 0;
+        while (stream->Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &read) == 0 && read)
+            gcry_md_write(h, buffer.data(), read);
+        benchmark::DoNotOptimize(gcry_md_read(h, GCRY_MD_STRIBOG256)[0]);
+        gcry_md_close(h);
+        stream->Release();
+    }
+}
+
+void VerifyObjectFile(benchmark::State& state) {
+    ITvsSignatureVerifier* verifier = NewVerifier();
+    const std::string path = BenchFiles().Path(256);
+    for (auto _ : state)
+        if (VerifyFile(verifier, path) != oru::ResultCode(0x80000106))
+            state.SkipWithError("the check did not finish");
+    verifier->Release();
+}
+
+// The peak heap above what was in use before, during one VerifyObject of the file.
+long long PeakHeapOfVerification(std::size_t mib) {
+    ITvsSignatureVerifier* verifier = NewVerifier();
+    const long long before = heap::in_use.load();
+    heap::peak.store(before);
+    VerifyFile(verifier, BenchFiles().Path(mib));
+    const long long peak = heap::peak.load() - before;
+    verifier->Release();
+    return peak;
+}
+
+BENCHMARK(ServiceHasher)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawStreamPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(VerifyObjectFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawStreebog)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(CoreHasher)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawPassOverSigned)->Unit(benchmark::kMillisecond);
@@ -179,6 +397,20 @@ int main(int argc, char** argv) {
     Ratio(collector, "scan time / one raw hash pass, 256 MiB signed", "ScanSigned", "RawPassOverSigned",
           false, 1.05);
     Ratio(collector, "fake-block scan time, 64 MiB / 32 MiB", "ScanFake/64", "ScanFake/32", false, 2.2);
+    Ratio(collector, "service hasher speed / raw, 4 KiB updates", "ServiceHasher/4096", "RawStreebog/4096",
+          true, 0.95);
+    Ratio(collector, "service hasher speed / raw, 1 MiB updates", "ServiceHasher/1048576",
+          "RawStreebog/1048576", true, 0.95);
+    Ratio(collector, "VerifyObject time / one raw stream pass, 256 MiB", "VerifyObjectFile", "RawStreamPass",
+          false, 1.1);
+    if (collector.times.count("VerifyObjectFile")) {
+        const long long small = PeakHeapOfVerification(16);
+        const long long large = PeakHeapOfVerification(256);
+        const long long difference = large > small ? large - small : small - large;
+        std::printf("%-48s %lld / %lld KiB  (goal within 2048 KiB: %s)\n",
+                    "VerifyObject peak heap, 16 / 256 MiB", small / 1024, large / 1024,
+                    difference <= (2 << 20) ? "met" : "MISSED");
+    }
     benchmark::Shutdown();
     TvsUninitializeLibrary();
     return 0;

@@ -91,7 +91,9 @@ Bytes Certificate(const CertificateSpec& s) {
     // keyCertSign and cRLSign for authorities, digitalSignature otherwise.
     if (s.key_usage != -2)
         add(Extension("2.5.29.15", true,
-                      s.key_usage >= 0 ? KeyUsage(s.key_usage) : s.ca ? BitString({0x06}, 1) : BitString({0x80}, 7)));
+                      s.key_usage >= 0 ? KeyUsage(s.key_usage)
+                      : s.ca           ? BitString({0x06}, 1)
+                                       : BitString({0x80}, 7)));
     if (s.key_identifiers) {
         add(Extension("2.5.29.14", false, OctetString(KeyIdentifier(*s.key))));
         if (s.two_subject_key_identifiers)

@@ -160,7 +160,8 @@ Bytes CatalogContent(const std::vector<CatalogHashSet>& sets) {
             const Bytes e = Tlv(tag_sequence, entry);
             entries.insert(entries.end(), e.begin(), e.end());
         }
-        const Bytes algorithm = set.bits ? DigestAlgorithm(set.bits) : Sequence({Oid(StreebogOid(256)), Null()});
+        const Bytes algorithm =
+            set.bits ? DigestAlgorithm(set.bits) : Sequence({Oid(StreebogOid(256)), Null()});
         const Bytes s = Sequence({algorithm, Tlv(tag_set, entries)});
         out.insert(out.end(), s.begin(), s.end());
     }

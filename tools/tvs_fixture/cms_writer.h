@@ -25,7 +25,7 @@ struct Identity {
 // The time-stamp token of one signer.
 struct TokenSpec {
     const Identity* signer = nullptr;
-    std::vector<Bytes> certificates;           // carried in the token (the signer and its intermediates)
+    std::vector<Bytes> certificates;            // carried in the token (the signer and its intermediates)
     std::string signing_time = "250601120000Z"; // signingTime T of the token's signer (UTCTime)
     std::string generation_time = "20250601120000Z";
     bool wrong_imprint = false; // the message imprint of other bytes
@@ -34,13 +34,13 @@ struct TokenSpec {
 
 struct SignerSpec {
     const Identity* signer = nullptr;
-    unsigned digest_bits = 256;    // the signer's Streebog size (digest and signature algorithm)
+    unsigned digest_bits = 256;     // the signer's Streebog size (digest and signature algorithm)
     bool issuer_and_serial = false; // sid as issuer and serial number
     bool no_token = false;
     bool two_message_digests = false;
     bool wrong_message_digest = false; // a messageDigest of the right length and wrong bytes
     bool no_content_type = false;
-    bool bad_signature = false;   // one signature byte flipped
+    bool bad_signature = false; // one signature byte flipped
     TokenSpec token;
 };
 

@@ -266,6 +266,7 @@ void WriteSeeds(const std::string& fixtures, const std::string& where) {
         if (entry.path().extension() == ".bin" && fs::file_size(entry.path()) < 64 * 1024)
             WriteFile(to / "signature_block" / entry.path().filename(), ReadFile(entry.path()));
     }
+    WriteVerdictSeeds(fixtures, where);
 }
 
 } // namespace tvs_fixture

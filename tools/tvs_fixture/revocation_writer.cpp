@@ -75,7 +75,8 @@ std::vector<Group> SerialGroups(const DatabaseSpec& spec) {
         groups[index[k]].entries.push_back(e);
     }
     if (!spec.unsorted) {
-        std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.fields < b.fields; });
+        std::sort(groups.begin(), groups.end(),
+                  [](const Group& a, const Group& b) { return a.fields < b.fields; });
         for (Group& g : groups)
             std::sort(g.entries.begin(), g.entries.end(), [&](const Bytes& a, const Bytes& b) {
                 return std::lexicographical_compare(a.begin(), a.begin() + g.fields[0], b.begin(),
@@ -98,7 +99,8 @@ std::vector<Group> SignatureGroups(const DatabaseSpec& spec) {
         groups[index[key]].entries.push_back(Concat({r.digest, r.serial}));
     }
     if (!spec.unsorted) {
-        std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.fields < b.fields; });
+        std::sort(groups.begin(), groups.end(),
+                  [](const Group& a, const Group& b) { return a.fields < b.fields; });
         for (Group& g : groups)
             std::sort(g.entries.begin(), g.entries.end());
     }

@@ -36,17 +36,17 @@ struct GroupOverride {
 struct DatabaseSpec {
     Bytes hierarchy_id; // the root's serial number octets
     std::uint64_t issue_time = 0;
-    std::vector<RevokedSerial> serials;       // section 1 (none: no section)
-    std::vector<RevokedSignature> signatures; // section 2 (none: no section)
+    std::vector<RevokedSerial> serials;        // section 1 (none: no section)
+    std::vector<RevokedSignature> signatures;  // section 2 (none: no section)
     std::vector<std::uint32_t> other_sections; // empty sections of further types, after 1 and 2
-    bool unsorted = false; // groups and entries in the order given instead of sorted
+    bool unsorted = false;                     // groups and entries in the order given instead of sorted
     // Layout deviations.
     std::optional<std::uint32_t> magic, version, size, id_length, directory, section_count;
     std::optional<std::uint32_t> section_type;   // the type stored in the first section itself
     std::optional<std::uint32_t> group_count;    // of the first section
     std::optional<std::uint32_t> section_length; // of the first section's directory entry
     std::optional<std::uint32_t> section_offset; // of the first section's directory entry
-    GroupOverride first_group;                    // of the first section
+    GroupOverride first_group;                   // of the first section
 };
 
 // The database's S bytes (without a signature block).
@@ -56,7 +56,7 @@ struct ContainerSpec {
     std::vector<Bytes> databases;
     std::optional<std::uint32_t> magic, version, total, directory, count;
     std::optional<std::uint32_t> first_size, first_offset; // the first directory entry
-    std::size_t trailing = 0;                                // bytes after T
+    std::size_t trailing = 0;                              // bytes after T
 };
 
 Bytes Container(const ContainerSpec& spec);

@@ -63,7 +63,38 @@ public:
         WriteObjects();
         WriteCatalogs();
         WriteRevocation();
+        WriteHolders();
         WriteFile(m_folder / "additional.txt", Text(additional_text));
+    }
+
+    // Test-root holders (holders/<name>.json): JSON text, then a block signed for the holder-signing
+    // purpose. Built on 2025-06-01 ("month" counts from 0) unless a case says otherwise.
+    void WriteHolders() {
+        fs::create_directories(m_folder / "holders");
+        const std::string root_no_crl = Base64(Id("root-no-crl").certificate);
+        const std::string root512 = Base64(Id("root512").certificate);
+        const auto json = [](const std::string& date, const std::string& certificates) {
+            return "{\"version\": {\"major\": 1, \"minor\": 0},\n \"build-date\": {" + date +
+                   "},\n \"test-root-certificates\": [" + certificates + "]}\n";
+        };
+        const std::string built = "\"year\": 2025, \"month\": 5, \"day\": 1, \"hour\": 22, \"minute\": 30, \"second\": 0";
+        const auto holder = [&](const std::string& name, const std::string& text, const std::string& signer) {
+            const Bytes content = Text(text);
+            const Bytes sd = EmbeddedSignedData(Streebog(256, content), {Signer(signer)}, Certificates({signer}));
+            WriteFile(m_folder / "holders" / (name + ".json"), Concat({content, Block(EmbeddedPayload({sd}))}));
+        };
+        holder("good", json(built, "\"" + root_no_crl + "\", \"" + root512 + "\""), "holder-signer");
+        holder("no-roots", json(built, ""), "holder-signer");
+        holder("wrong-purpose", json(built, "\"" + root_no_crl + "\""), "leaf");
+        holder("month-12", json("\"year\": 2025, \"month\": 12, \"day\": 1, \"hour\": 0, \"minute\": 0, \"second\": 0",
+                                "\"" + root_no_crl + "\""),
+               "holder-signer");
+        holder("february-30", json("\"year\": 2024, \"month\": 1, \"day\": 30, \"hour\": 0, \"minute\": 0, \"second\": 0",
+                                   "\"" + root_no_crl + "\""),
+               "holder-signer");
+        // "\u00e9" at UTF-16 position 4 of the second certificate text.
+        holder("not-ascii", json(built, "\"" + root_no_crl + "\", \"MIIB\u00e9x\""), "holder-signer");
+        holder("empty-text", json(built, "\"\""), "holder-signer");
     }
 
 private:
@@ -87,6 +118,7 @@ private:
         identity.subject = spec.subject;
         identity.serial = spec.serial;
         WriteFile(m_folder / "pki" / (id + ".pem"), Text(Pem({identity.certificate})));
+        WriteFile(m_folder / "pki" / (id + ".der"), identity.certificate);
         return m_ids[id] = identity;
     }
 
@@ -101,7 +133,8 @@ private:
         return s;
     }
 
-    CertificateSpec Under(const std::string& issuer, const std::string& subject, const GostKey* key, Bytes serial) {
+    CertificateSpec Under(const std::string& issuer, const std::string& subject, const GostKey* key,
+                          Bytes serial) {
         const Identity& by = Id(issuer);
         CertificateSpec s;
         s.subject = subject;
@@ -121,7 +154,8 @@ private:
         return s;
     }
 
-    CertificateSpec Leaf(const std::string& issuer, const std::string& subject, const GostKey* key, Bytes serial) {
+    CertificateSpec Leaf(const std::string& issuer, const std::string& subject, const GostKey* key,
+                         Bytes serial) {
         CertificateSpec s = Under(issuer, subject, key, std::move(serial));
         s.purposes = true;
         s.purpose_oids = {Purpose("1.1"), Purpose("1.2")};
@@ -129,7 +163,8 @@ private:
         return s;
     }
 
-    CertificateSpec Tsa(const std::string& issuer, const std::string& subject, const GostKey* key, Bytes serial) {
+    CertificateSpec Tsa(const std::string& issuer, const std::string& subject, const GostKey* key,
+                        Bytes serial) {
         CertificateSpec s = Under(issuer, subject, key, std::move(serial));
         s.extended_key_usages = {"1.3.6.1.5.5.7.3.8"};
         return s;
@@ -151,14 +186,13 @@ private:
             if (change)
                 change(s);
             roots.push_back(Issue(id, s).certificate);
-            WriteFile(m_folder / "pki" / (id + ".der"), Id(id).certificate);
         };
         root("root", "Verdict Root", Key("root", "cp-a"), {0x7A, 0x01});
         root("root512", "Verdict Root 512", Key("root512", "tc26-512-a"), {0x7A, 0x11});
         root("root-eku-code", "Verdict Root Code Signing", Key("root-eku-code", "tc26-256-a"), {0x7A, 0x21},
              [](CertificateSpec& s) { s.extended_key_usages = {"1.3.6.1.5.5.7.3.3"}; });
-        root("root-eku-stamp", "Verdict Root Time Stamping", Key("root-eku-stamp", "tc26-256-a"), {0x7A, 0x31},
-             [](CertificateSpec& s) { s.extended_key_usages = {"1.3.6.1.5.5.7.3.8"}; });
+        root("root-eku-stamp", "Verdict Root Time Stamping", Key("root-eku-stamp", "tc26-256-a"),
+             {0x7A, 0x31}, [](CertificateSpec& s) { s.extended_key_usages = {"1.3.6.1.5.5.7.3.8"}; });
         root("root-path0", "Verdict Root Path 0", Key("root-path0", "tc26-256-a"), {0x7A, 0x41},
              [](CertificateSpec& s) { s.path_length = 0; });
         root("root-purposes", "Verdict Root Purposes", Key("root-purposes", "tc26-256-a"), {0x7A, 0x51},
@@ -169,6 +203,15 @@ private:
         root("root-no-crl", "Verdict Root Without CRL Sign", Key("root-no-crl", "tc26-256-a"), {0x7A, 0x61},
              [](CertificateSpec& s) { s.key_usage = key_usage_key_cert_sign; });
         WriteFile(m_folder / "pki" / "roots.pem", Text(Pem(roots)));
+        // Certificates a verifier refuses as roots.
+        auto refused = [&](const std::string& id, const std::function<void(CertificateSpec&)>& change) {
+            CertificateSpec s = Root("Verdict Refused Root", Key("root", ""), {0x7A, 0xF1});
+            change(s);
+            Issue(id, s);
+        };
+        refused("refused-bad-signature", [](CertificateSpec& s) { s.bad_signature = true; });
+        refused("refused-not-ca", [](CertificateSpec& s) { s.basic_constraints = 2; });
+        refused("refused-no-key-id", [](CertificateSpec& s) { s.key_identifiers = false; });
 
         const GostKey* inter = Key("inter", "tc26-256-a");
         const GostKey* leaf = Key("leaf", "cp-b");
@@ -182,6 +225,12 @@ private:
         Issue("inter512", Intermediate("root512", "Verdict Intermediate 512", Key("inter512", "tc26-512-b"),
                                        {0x7A, 0x12}));
         Issue("leaf-under512", Leaf("inter512", "Verdict Leaf Under 512", leaf, {0x7A, 0x13}));
+        {
+            // The signer of test-root holders: the holder-signing purpose, directly under the root.
+            CertificateSpec holder = Leaf("root", "Verdict Test Root Holder Signer", leaf, {0x7A, 0x14});
+            holder.purpose_oids = {MakerOid("1.2.2")};
+            Issue("holder-signer", holder);
+        }
 
         // Leaf variants under the intermediate (the intermediate's key signs them all).
         auto leaf_variant = [&](const std::string& id, std::uint8_t serial,
@@ -195,17 +244,22 @@ private:
         leaf_variant("expired", 0x73, [](CertificateSpec& s) { s.not_after = "250101000000Z"; });
         leaf_variant("not-yet-valid", 0x74, [](CertificateSpec& s) { s.not_before = "250701000000Z"; });
         leaf_variant("no-key-usage", 0x75, [](CertificateSpec& s) { s.key_usage = -2; });
-        leaf_variant("no-digital-signature", 0x76, [](CertificateSpec& s) { s.key_usage = key_usage_key_encipherment; });
+        leaf_variant("no-digital-signature", 0x76,
+                     [](CertificateSpec& s) { s.key_usage = key_usage_key_encipherment; });
         leaf_variant("no-eku", 0x77, [](CertificateSpec& s) { s.extended_key_usages.clear(); });
-        leaf_variant("eku-server-auth", 0x78, [](CertificateSpec& s) { s.extended_key_usages = {"1.3.6.1.5.5.7.3.1"}; });
+        leaf_variant("eku-server-auth", 0x78,
+                     [](CertificateSpec& s) { s.extended_key_usages = {"1.3.6.1.5.5.7.3.1"}; });
         leaf_variant("eku-any", 0x79, [](CertificateSpec& s) { s.extended_key_usages = {"2.5.29.37.0"}; });
         leaf_variant("no-purposes", 0x7A, [](CertificateSpec& s) { s.purposes = false; });
-        leaf_variant("purpose-outside", 0x7B, [](CertificateSpec& s) { s.purpose_oids = {MakerOid("1.2.1")}; });
+        leaf_variant("purpose-outside", 0x7B,
+                     [](CertificateSpec& s) { s.purpose_oids = {MakerOid("1.2.1")}; });
         leaf_variant("cert-sign-no-bc", 0x7C, [](CertificateSpec& s) {
             s.key_usage = key_usage_digital_signature | key_usage_key_cert_sign;
         });
-        leaf_variant("critical-unknown", 0x7D, [](CertificateSpec& s) { s.critical_unknown_extension = true; });
-        leaf_variant("issuer-name", 0x7E, [](CertificateSpec& s) { s.issuer = "Verdict Other Intermediate"; });
+        leaf_variant("critical-unknown", 0x7D,
+                     [](CertificateSpec& s) { s.critical_unknown_extension = true; });
+        leaf_variant("issuer-name", 0x7E,
+                     [](CertificateSpec& s) { s.issuer = "Verdict Other Intermediate"; });
         leaf_variant("catalog-expired", 0x7F, [](CertificateSpec& s) { s.not_after = "250101000000Z"; });
 
         // Intermediate variants with the intermediate's key, so the standard leaf links to each.
@@ -217,9 +271,11 @@ private:
         };
         inter_variant("bad-link", "root", 0x81, [](CertificateSpec& s) { s.bad_signature = true; });
         inter_variant("no-key-usage", "root", 0x82, [](CertificateSpec& s) { s.key_usage = -2; });
-        inter_variant("no-cert-sign", "root", 0x83,
-                      [](CertificateSpec& s) { s.key_usage = key_usage_digital_signature | key_usage_crl_sign; });
-        inter_variant("eku-stamp", "root", 0x84, [](CertificateSpec& s) { s.extended_key_usages = {"1.3.6.1.5.5.7.3.8"}; });
+        inter_variant("no-cert-sign", "root", 0x83, [](CertificateSpec& s) {
+            s.key_usage = key_usage_digital_signature | key_usage_crl_sign;
+        });
+        inter_variant("eku-stamp", "root", 0x84,
+                      [](CertificateSpec& s) { s.extended_key_usages = {"1.3.6.1.5.5.7.3.8"}; });
         inter_variant("no-purposes", "root", 0x85, [](CertificateSpec& s) { s.purposes = false; });
         inter_variant("not-ca", "root", 0x86, [](CertificateSpec& s) { s.basic_constraints = 0; });
         inter_variant("under-eku-stamp", "root-eku-stamp", 0x87, [](CertificateSpec&) {});
@@ -250,25 +306,27 @@ private:
             s.extended_key_usages = {"1.3.6.1.5.5.7.3.8"};
             return s;
         }());
-        Issue("tsa-under-purposes", Tsa("tsa-inter-purposes", "Verdict TSA Under Purposes", tsa, {0x7A, 0x97}));
+        Issue("tsa-under-purposes",
+              Tsa("tsa-inter-purposes", "Verdict TSA Under Purposes", tsa, {0x7A, 0x97}));
         Issue("tsa-under-no-crl", Tsa("root-no-crl", "Verdict TSA Under No CRL Root", tsa, {0x7A, 0x98}));
 
         // Database signer variants.
         Issue("db-no-crl", [&] {
-            CertificateSpec s = DatabaseSigner("root", "Verdict Database Signer Without CRL Sign", Key("db", ""),
-                                               {0x7A, 0xA1});
+            CertificateSpec s = DatabaseSigner("root", "Verdict Database Signer Without CRL Sign",
+                                               Key("db", ""), {0x7A, 0xA1});
             s.key_usage = key_usage_digital_signature;
             return s;
         }());
         Issue("db-inter-no-crl", [&] {
-            CertificateSpec s = Under("root", "Verdict Database Intermediate", Key("db-inter", "tc26-256-a"),
-                                      {0x7A, 0xA2});
+            CertificateSpec s =
+                Under("root", "Verdict Database Intermediate", Key("db-inter", "tc26-256-a"), {0x7A, 0xA2});
             s.ca = true;
             s.key_usage = key_usage_key_cert_sign;
             return s;
         }());
-        Issue("db-under-inter", DatabaseSigner("db-inter-no-crl", "Verdict Database Signer Under Intermediate",
-                                               Key("db", ""), {0x7A, 0xA3}));
+        Issue("db-under-inter",
+              DatabaseSigner("db-inter-no-crl", "Verdict Database Signer Under Intermediate", Key("db", ""),
+                             {0x7A, 0xA3}));
         Issue("db-under-no-crl", DatabaseSigner("root-no-crl", "Verdict Database Signer Under No CRL Root",
                                                 Key("db", ""), {0x7A, 0xA4}));
 
@@ -276,8 +334,8 @@ private:
         std::string above = "root";
         for (int i = 1; i <= 10; ++i) {
             const std::string id = "chain" + std::to_string(i);
-            Issue(id, Intermediate(above, "Verdict Chain " + std::to_string(i),
-                                   Key(id, "tc26-256-a"), {0x7A, static_cast<std::uint8_t>(0xB0 + i)}));
+            Issue(id, Intermediate(above, "Verdict Chain " + std::to_string(i), Key(id, "tc26-256-a"),
+                                   {0x7A, static_cast<std::uint8_t>(0xB0 + i)}));
             above = id;
         }
         Issue("leaf-chain9", Leaf("chain9", "Verdict Leaf Chain 9", leaf, {0x7A, 0xC9}));
@@ -340,8 +398,8 @@ private:
                 const std::vector<std::string>& carried,
                 const std::function<void(SignedDataSpec&)>& change = {}, const Bytes* digested = nullptr) {
         const std::vector<Bytes> certificates = Certificates(carried);
-        const Bytes sd = EmbeddedSignedData(Streebog(256, digested ? *digested : content), {signer}, certificates,
-                                            change);
+        const Bytes sd =
+            EmbeddedSignedData(Streebog(256, digested ? *digested : content), {signer}, certificates, change);
         WriteFile(m_folder / "cms" / (name + ".bin"), Concat({content, Block(EmbeddedPayload({sd}))}));
         WritePems(name, signer, certificates);
     }
@@ -368,7 +426,8 @@ private:
             Signed("signer512", Content("signer512"), s, {"leaf512", "inter"},
                    [](SignedDataSpec& sd) { sd.digest_algorithms = {512}; });
         }
-        Standard("null-parameters", {}, [](SignedDataSpec& sd) { sd.digest_algorithm_null_parameters = true; });
+        Standard("null-parameters", {},
+                 [](SignedDataSpec& sd) { sd.digest_algorithm_null_parameters = true; });
         Standard("issuer-serial", [](SignerSpec& s) { s.issuer_and_serial = true; });
         Signed("carried-root", Content("carried-root"), Signer("leaf"), {"leaf", "inter", "root"});
         Standard("no-token", [](SignerSpec& s) { s.no_token = true; });
@@ -388,11 +447,12 @@ private:
                {"leaf-chain9", "chain9", "chain8", "chain7", "chain6", "chain5", "chain4", "chain3", "chain2",
                 "chain1"});
         Signed("chain11", Content("chain11"), Signer("leaf-chain10"),
-               {"leaf-chain10", "chain10", "chain9", "chain8", "chain7", "chain6", "chain5", "chain4", "chain3",
-                "chain2", "chain1"});
-        for (const char* variant : {"revoked", "revoked-later", "expired", "not-yet-valid", "no-key-usage",
-                                    "no-digital-signature", "no-eku", "eku-server-auth", "eku-any", "no-purposes",
-                                    "purpose-outside", "cert-sign-no-bc", "critical-unknown", "issuer-name"}) {
+               {"leaf-chain10", "chain10", "chain9", "chain8", "chain7", "chain6", "chain5", "chain4",
+                "chain3", "chain2", "chain1"});
+        for (const char* variant :
+             {"revoked", "revoked-later", "expired", "not-yet-valid", "no-key-usage", "no-digital-signature",
+              "no-eku", "eku-server-auth", "eku-any", "no-purposes", "purpose-outside", "cert-sign-no-bc",
+              "critical-unknown", "issuer-name"}) {
             const std::string id = std::string("leaf-") + variant;
             Signed(id, Content(id), Signer(id), {id, "inter"});
         }
@@ -403,7 +463,8 @@ private:
         }
         Standard("tsa-no-eku", [&](SignerSpec& s) { s = Signer("leaf", "tsa-no-eku"); });
         Standard("tsa-eku-code", [&](SignerSpec& s) { s = Signer("leaf", "tsa-eku-code"); });
-        Standard("tsa-inter-no-eku", [&](SignerSpec& s) { s = Signer("leaf", "tsa-under-inter", {"tsa-inter"}); });
+        Standard("tsa-inter-no-eku",
+                 [&](SignerSpec& s) { s = Signer("leaf", "tsa-under-inter", {"tsa-inter"}); });
         Standard("tsa-root-eku", [&](SignerSpec& s) { s = Signer("leaf", "tsa-under-eku-code"); });
         Standard("tsa-inter-no-purposes",
                  [&](SignerSpec& s) { s = Signer("leaf", "tsa-under-purposes", {"tsa-inter-purposes"}); });
@@ -412,8 +473,8 @@ private:
             const Bytes content = Content("two-signed-datas");
             const Bytes digest = Streebog(256, content);
             const std::vector<Bytes> carried = Certificates({"leaf", "inter"});
-            const Bytes first = EmbeddedSignedData(Streebog(256, Concat({content, Text("x")})), {Signer("leaf")},
-                                                   carried);
+            const Bytes first =
+                EmbeddedSignedData(Streebog(256, Concat({content, Text("x")})), {Signer("leaf")}, carried);
             const Bytes second = EmbeddedSignedData(digest, {Signer("leaf")}, carried);
             WriteFile(m_folder / "cms" / "two-signed-datas.bin",
                       Concat({content, Block(EmbeddedPayload({first, second}))}));
@@ -473,7 +534,8 @@ private:
     void WriteCatalogs() {
         auto catalog = [&](const std::string& name, const std::string& signer) {
             CatalogHashSet set;
-            for (const char* object : {"catalog-only", "catalog-revoked", "catalog-purpose", "damaged-block", "good"})
+            for (const char* object :
+                 {"catalog-only", "catalog-revoked", "catalog-purpose", "damaged-block", "good"})
                 set.digests.push_back({m_catalog_digests.at(object), {}});
             set.digests[0].attributes = {{MakerOid("9.2"), Utf8("catalog-only.bin")}};
             CatalogHashSet null_set;
@@ -492,9 +554,11 @@ private:
     }
 
     // A database followed by its own embedded signature block, signed in the database signer's usage.
-    Bytes SignedDatabase(const DatabaseSpec& spec, const std::string& signer, const std::string& tsa = "tsa") {
+    Bytes SignedDatabase(const DatabaseSpec& spec, const std::string& signer,
+                         const std::string& tsa = "tsa") {
         const Bytes data = Database(spec);
-        const Bytes sd = EmbeddedSignedData(Streebog(256, data), {Signer(signer, tsa)}, Certificates({signer}));
+        const Bytes sd =
+            EmbeddedSignedData(Streebog(256, data), {Signer(signer, tsa)}, Certificates({signer}));
         return Concat({data, Block(EmbeddedPayload({sd}))});
     }
 
@@ -537,7 +601,8 @@ private:
         {
             DatabaseSpec no_crl = r;
             no_crl.hierarchy_id = Id("root-no-crl").serial;
-            WriteFile(dir / "db-root-no-crl.db", SignedDatabase(no_crl, "db-under-no-crl", "tsa-under-no-crl"));
+            WriteFile(dir / "db-root-no-crl.db",
+                      SignedDatabase(no_crl, "db-under-no-crl", "tsa-under-no-crl"));
         }
         WriteFile(dir / "good.rdb", Container(std::vector<Bytes>{good}));
         WriteFile(dir / "unsorted.rdb", Container(std::vector<Bytes>{shuffled}));
@@ -553,7 +618,17 @@ private:
             other.issue_time = issued;
             WriteFile(dir / name, Container(std::vector<Bytes>{SignedDatabase(other, "db")}));
         }
-        WriteFile(dir / "foreign.rdb", Container(std::vector<Bytes>{SignedDatabase(foreign, "db"), SignedDatabase(no_id, "db")}));
+        {
+            // A database whose signature is good but whose sections do not load.
+            DatabaseSpec broken = r;
+            broken.group_count = 100;
+            WriteFile(dir / "broken-layout.rdb", Container(std::vector<Bytes>{SignedDatabase(broken, "db")}));
+            DatabaseSpec not_a_database = r;
+            not_a_database.magic = 0x54524443;
+            WriteFile(dir / "not-a-database.rdb", Container(std::vector<Bytes>{Database(not_a_database)}));
+        }
+        WriteFile(dir / "foreign.rdb",
+                  Container(std::vector<Bytes>{SignedDatabase(foreign, "db"), SignedDatabase(no_id, "db")}));
     }
 
     fs::path m_folder;
@@ -570,6 +645,21 @@ private:
 
 void WriteVerdictFixtures(const std::string& folder) {
     Writer(folder).Run();
+}
+
+void WriteVerdictSeeds(const std::string& folder, const std::string& seeds) {
+    const fs::path from(folder), to(seeds);
+    auto copy = [&](const char* source, const char* extension, const char* target) {
+        fs::create_directories(to / target);
+        for (const auto& entry : fs::directory_iterator(from / source))
+            if (entry.path().extension() == extension && fs::file_size(entry.path()) < 64 * 1024)
+                fs::copy_file(entry.path(), to / target / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+    };
+    copy("cms", ".bin", "cms");
+    copy("catalogs", ".cat", "cms");
+    copy("revocation", ".db", "revocation");
+    copy("revocation", ".rdb", "revocation");
 }
 
 } // namespace tvs_fixture

@@ -22,4 +22,12 @@ public:
 // file time to system time format: " followed by the file time in decimal.
 void ToSystemTime(std::uint64_t file_time, platform::system_time& out);
 
+// The file time of calendar fields, "month" counting from 0 (January) to 11; the microseconds are
+// added as ticks. Fields the platform refuses raise TimeSystemError with the platform error as a
+// result code and the message "Cannot convert system time to file time: " followed by
+// "YYYY-MM-DD hh:mm:ss.mmm" (the month from 1, every field zero-filled).
+std::uint64_t FromCalendarFields(std::uint32_t year, std::uint32_t month, std::uint32_t day,
+                                 std::uint32_t hour, std::uint32_t minute, std::uint32_t second,
+                                 std::uint32_t milliseconds, std::uint32_t microseconds);
+
 } // namespace oru::datetime

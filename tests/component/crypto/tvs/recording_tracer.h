@@ -22,17 +22,22 @@ public:
             return level <= threshold ? oru::codes::trace_level_ok : oru::codes::trace_level_prohibited;
         if (!*record && level > threshold)
             return oru::codes::not_matched;
+        if (!*record)
+            pending_level = level;
         *record = static_cast<char*>(std::realloc(*record, size));
         return 0;
     }
     oru::ResultCode CommitTraceRecord(char* record, std::uint32_t length) override {
         lines.emplace_back(record, length);
+        levels.push_back(pending_level);
         std::free(record);
         return 0;
     }
 
     std::uint32_t threshold = 1000;
     std::vector<std::string> lines;
+    std::vector<std::uint32_t> levels; // the level each line was begun at
+    std::uint32_t pending_level = 0;
 };
 
 } // namespace tvs_test

@@ -24,21 +24,24 @@ struct Checker {
 };
 
 // A checker over root (required) and root512 (optional), with a container fixture or none.
-TvsResult Create(const std::string& container, RecordingCallbacks& callbacks, Checker& out, int need_database = 0) {
+TvsResult Create(const std::string& container, RecordingCallbacks& callbacks, Checker& out,
+                 int need_database = 0) {
     const Bytes root = tvs_test::Root("root"), root512 = tvs_test::Root("root512");
     const TvsSlice required[] = {tvs_test::Slice(root)};
     const TvsSlice optional[] = {tvs_test::Slice(root512)};
     const Bytes bytes = container.empty() ? Bytes{} : tvs_test::Fixture("revocation/" + container + ".rdb");
-    return TvsCreateRevocationChecker(required, 1, optional, 1, need_database,
-                                      bytes.empty() ? nullptr : bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                                      callbacks.Callbacks(), &out.checker);
+    return TvsCreateRevocationChecker(
+        required, 1, optional, 1, need_database, bytes.empty() ? nullptr : bytes.data(),
+        static_cast<std::uint32_t>(bytes.size()), callbacks.Callbacks(), &out.checker);
 }
 
 TvsSlice Serial(const std::string& certificate) {
     // The serials of the generated certificates: 7A and one octet (see the generator).
-    static std::map<std::string, Bytes> serials = {
-        {"root", {0x7A, 0x01}}, {"root512", {0x7A, 0x11}}, {"leaf", {0x7A, 0x03}},
-        {"leaf-revoked", {0x7A, 0x71}}, {"leaf-revoked-later", {0x7A, 0x72}}};
+    static std::map<std::string, Bytes> serials = {{"root", {0x7A, 0x01}},
+                                                   {"root512", {0x7A, 0x11}},
+                                                   {"leaf", {0x7A, 0x03}},
+                                                   {"leaf-revoked", {0x7A, 0x71}},
+                                                   {"leaf-revoked-later", {0x7A, 0x72}}};
     return tvs_test::Slice(serials.at(certificate));
 }
 
@@ -82,7 +85,8 @@ TEST(TvsRevocationChecker, JudgesRevocationAtTheTimeChecked) {
         EXPECT_EQ(c.checker->operations->check_entry(c.checker, &root, &leaf, 2, &digest, &flags), 0);
         EXPECT_EQ(c.checker->operations->check_entry(c.checker, &root, &leaf, 1, &other, &flags), 0);
         EXPECT_EQ(flags, 0u);
-        EXPECT_EQ(c.checker->operations->check_entry(c.checker, &leaf, &leaf, 1, &digest, &flags), tvsErrUnknown);
+        EXPECT_EQ(c.checker->operations->check_entry(c.checker, &leaf, &leaf, 1, &digest, &flags),
+                  tvsErrUnknown);
         // A reference more keeps it alive past the creator's release.
         TvsRevocationChecker* more = c.checker->operations->add_reference(c.checker);
         more->operations->release(more);
@@ -112,18 +116,20 @@ TEST(TvsRevocationChecker, ReportsEveryProblemOfTheContainer) {
         {"duplicate", 0, tvsErrRdbAlreadyExists, "Duplicate revocation database.|7a01|1|-20"},
         {"untrusted", 0, tvsErrUntrusted, "Failed to verify signature of revocation database.|7a01|0|-17"},
         {"empty", 0, tvsErrRdbAbsent, "Required revocation database is absent.|7a01|0|-19"},
+        {"broken-layout", 0, tvsErrInvalidFormat, "Failed to load revocation database.|7a01|0|-4"},
+        {"not-a-database", 0, tvsErrInvalidFormat, "Failed to get revocation databases identifier.||0|-4"},
         // Databases of other hierarchies (one with an empty id) are ignored.
         {"foreign", 0, tvsErrRdbAbsent, "Required revocation database is absent.|7a01|0|-19"},
         // The optional root needs its database too when the flag says so.
         {"good", 1, tvsErrRdbAbsent, "Required revocation database is absent.|7a11|1|-19"},
         {"empty", 1, tvsErrRdbAbsent,
-         "Required revocation database is absent.|7a01|0|-19;Required revocation database is absent.|7a11|1|-19"},
+         "Required revocation database is absent.|7a01|0|-19;Required revocation database is "
+         "absent.|7a11|1|-19"},
     };
     for (const CreationRow& row : rows) {
         RecordingCallbacks callbacks;
         Checker c;
-        EXPECT_EQ(Create(row.container, callbacks, c, row.need_database), row.result)
-            << row.container;
+        EXPECT_EQ(Create(row.container, callbacks, c, row.need_database), row.result) << row.container;
         std::string reports;
         for (const std::string& r : callbacks.rdb_failures)
             reports += (reports.empty() ? "" : ";") + r;
@@ -140,7 +146,8 @@ TEST(TvsRevocationChecker, RefusesAContainerThatDoesNotLoad) {
     RecordingCallbacks callbacks;
     TvsRevocationChecker* checker = nullptr;
     EXPECT_EQ(TvsCreateRevocationChecker(roots, 1, nullptr, 0, 0, broken.data(),
-                                         static_cast<std::uint32_t>(broken.size()), callbacks.Callbacks(), &checker),
+                                         static_cast<std::uint32_t>(broken.size()), callbacks.Callbacks(),
+                                         &checker),
               tvsErrInvalidFormat);
     ASSERT_EQ(callbacks.rdb_failures.size(), 1u);
     EXPECT_EQ(callbacks.rdb_failures[0], "Failed to load revocation databases container.||-1|-4");
@@ -165,27 +172,34 @@ TEST(TvsRevocationChecker, RefusesMissingArgumentsAndUnacceptableRoots) {
     const TvsSlice roots[] = {tvs_test::Slice(root), tvs_test::Slice(leaf)};
     const TvsSlice missing[] = {TvsSlice{nullptr, 0}};
     const std::uint8_t byte = 0;
-    EXPECT_EQ(TvsCreateRevocationChecker(nullptr, 1, nullptr, 0, 0, nullptr, 0, callbacks.Callbacks(), &checker),
-              tvsErrInvalidArgument);
-    EXPECT_EQ(TvsCreateRevocationChecker(roots, 0, nullptr, 0, 0, nullptr, 0, callbacks.Callbacks(), &checker),
-              tvsErrInvalidArgument);
-    EXPECT_EQ(TvsCreateRevocationChecker(roots, 1, nullptr, 1, 0, nullptr, 0, callbacks.Callbacks(), &checker),
-              tvsErrInvalidArgument);
-    EXPECT_EQ(TvsCreateRevocationChecker(roots, 1, nullptr, 0, 0, nullptr, 5, callbacks.Callbacks(), &checker),
-              tvsErrInvalidArgument);
+    EXPECT_EQ(
+        TvsCreateRevocationChecker(nullptr, 1, nullptr, 0, 0, nullptr, 0, callbacks.Callbacks(), &checker),
+        tvsErrInvalidArgument);
+    EXPECT_EQ(
+        TvsCreateRevocationChecker(roots, 0, nullptr, 0, 0, nullptr, 0, callbacks.Callbacks(), &checker),
+        tvsErrInvalidArgument);
+    EXPECT_EQ(
+        TvsCreateRevocationChecker(roots, 1, nullptr, 1, 0, nullptr, 0, callbacks.Callbacks(), &checker),
+        tvsErrInvalidArgument);
+    EXPECT_EQ(
+        TvsCreateRevocationChecker(roots, 1, nullptr, 0, 0, nullptr, 5, callbacks.Callbacks(), &checker),
+        tvsErrInvalidArgument);
     EXPECT_EQ(TvsCreateRevocationChecker(roots, 1, nullptr, 0, 0, nullptr, 0, nullptr, &checker),
               tvsErrInvalidArgument);
     EXPECT_EQ(TvsCreateRevocationChecker(roots, 1, nullptr, 0, 0, &byte, 0, callbacks.Callbacks(), nullptr),
               tvsErrInvalidArgument);
-    EXPECT_EQ(TvsCreateRevocationChecker(missing, 1, nullptr, 0, 0, nullptr, 0, callbacks.Callbacks(), &checker),
-              tvsErrInvalidArgument);
+    EXPECT_EQ(
+        TvsCreateRevocationChecker(missing, 1, nullptr, 0, 0, nullptr, 0, callbacks.Callbacks(), &checker),
+        tvsErrInvalidArgument);
     // An object is no root: refused with its index.
-    EXPECT_EQ(TvsCreateRevocationChecker(roots, 1, &roots[1], 1, 0, nullptr, 0, callbacks.Callbacks(), &checker),
-              tvsErrInvalidFormat);
+    EXPECT_EQ(
+        TvsCreateRevocationChecker(roots, 1, &roots[1], 1, 0, nullptr, 0, callbacks.Callbacks(), &checker),
+        tvsErrInvalidFormat);
     EXPECT_EQ(callbacks.refused_roots, std::vector<std::uint32_t>{1});
     TvsUninitializeLibrary();
-    EXPECT_EQ(TvsCreateRevocationChecker(roots, 1, nullptr, 0, 0, nullptr, 0, callbacks.Callbacks(), &checker),
-              tvsErrNotInitialized);
+    EXPECT_EQ(
+        TvsCreateRevocationChecker(roots, 1, nullptr, 0, 0, nullptr, 0, callbacks.Callbacks(), &checker),
+        tvsErrNotInitialized);
     TvsInitializeLibrary();
 }
 

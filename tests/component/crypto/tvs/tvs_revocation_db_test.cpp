@@ -20,7 +20,8 @@ DatabaseSpec Listing() {
     d.hierarchy_id = {0x7A, 0x01};
     d.issue_time = 0x0123456789ABCDEFull;
     d.serials = {{{0x10}, t}, {{0x20, 0x01}, t + 1}, {{0x20, 0x02}, t + 2}, {{0x05, 0x05, 0x05}, t + 3}};
-    d.signatures = {{1, Bytes(32, 0xAA), {0x7A, 0x03}}, {1, Bytes(32, 0xBB), {0x7A, 0x03}}, {2, Bytes(64, 0xCC), {0x01}}};
+    d.signatures = {
+        {1, Bytes(32, 0xAA), {0x7A, 0x03}}, {1, Bytes(32, 0xBB), {0x7A, 0x03}}, {2, Bytes(64, 0xCC), {0x01}}};
     return d;
 }
 
@@ -30,7 +31,8 @@ TvsResult LoadDb(const Bytes& bytes, TvsRevocationDb** db) {
 
 TvsResult LoadContainer(const Bytes& bytes) {
     TvsRevocationContainer* c = nullptr;
-    const TvsResult rc = TvsRevocationLoadContainer(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &c);
+    const TvsResult rc =
+        TvsRevocationLoadContainer(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &c);
     TvsRevocationFreeContainer(c);
     return rc;
 }
@@ -77,10 +79,12 @@ TEST(TvsRevocationContainer, RefusesEveryBrokenLayoutRule) {
         {"D below 16", [](ContainerSpec& s) { s.directory = 12; }, tvsErrInvalidArgument},
         {"D + 4 wraps", [](ContainerSpec& s) { s.directory = 0xFFFFFFFE; }, tvsErrNotEnough},
         {"N x 8 past T", [](ContainerSpec& s) { s.count = 0x20000001; }, tvsErrInvalidArgument},
-        {"N x 8 just past T", [&](ContainerSpec& s) { s.count = static_cast<std::uint32_t>(db.size() / 8 + 2); },
+        {"N x 8 just past T",
+         [&](ContainerSpec& s) { s.count = static_cast<std::uint32_t>(db.size() / 8 + 2); },
          tvsErrInvalidArgument},
         {"database over the directory", [](ContainerSpec& s) { s.first_offset = 20; }, tvsErrInvalidArgument},
-        {"database over the previous", [&](ContainerSpec& s) { s.first_size = static_cast<std::uint32_t>(db.size() + 1); },
+        {"database over the previous",
+         [&](ContainerSpec& s) { s.first_size = static_cast<std::uint32_t>(db.size() + 1); },
          tvsErrInvalidArgument},
         {"offset + size wraps", [](ContainerSpec& s) { s.first_size = 0xFFFFFFF0; }, tvsErrInvalidArgument},
         {"database of size 0", [](ContainerSpec& s) { s.first_size = 0; }, tvsErrBadAlloc},
@@ -105,7 +109,8 @@ TEST(TvsRevocationDb, ReadsItsHeaderAndHierarchyId) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), tvs_test::Text("BDRT"));
     const std::uint8_t* id = nullptr;
     std::uint32_t n = 0;
-    ASSERT_EQ(TvsRevocationGetHierarchyId(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &id, &n), 0);
+    ASSERT_EQ(TvsRevocationGetHierarchyId(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &id, &n),
+              0);
     EXPECT_EQ(Bytes(id, id + n), (Bytes{0x7A, 0x01}));
     EXPECT_EQ(id, bytes.data() + 78); // right-aligned in the 64-byte field
 
@@ -121,7 +126,9 @@ TEST(TvsRevocationDb, ReadsItsHeaderAndHierarchyId) {
     DatabaseSpec empty_id = Listing();
     empty_id.hierarchy_id.clear();
     const Bytes anonymous = tvs_fixture::Database(empty_id);
-    ASSERT_EQ(TvsRevocationGetHierarchyId(anonymous.data(), static_cast<std::uint32_t>(anonymous.size()), &id, &n), 0);
+    ASSERT_EQ(
+        TvsRevocationGetHierarchyId(anonymous.data(), static_cast<std::uint32_t>(anonymous.size()), &id, &n),
+        0);
     EXPECT_EQ(n, 0u);
 
     TvsRevocationContainer* container = nullptr;
@@ -144,23 +151,29 @@ struct DbRow {
 
 TEST(TvsRevocationDb, RefusesEveryBrokenLayoutRule) {
     const DbRow rows[] = {
-        {"wrong magic", [](DatabaseSpec& s) { s.magic = 0x54524443; }, tvsErrInvalidFormat, tvsErrInvalidFormat},
-        {"wrong version", [](DatabaseSpec& s) { s.version = 0x00010001; }, tvsErrInvalidFormat, tvsErrInvalidFormat},
-        {"S past the bytes", [](DatabaseSpec& s) { s.size = 0x10000; }, tvsErrInvalidArgument, tvsErrInvalidArgument},
+        {"wrong magic", [](DatabaseSpec& s) { s.magic = 0x54524443; }, tvsErrInvalidFormat,
+         tvsErrInvalidFormat},
+        {"wrong version", [](DatabaseSpec& s) { s.version = 0x00010001; }, tvsErrInvalidFormat,
+         tvsErrInvalidFormat},
+        {"S past the bytes", [](DatabaseSpec& s) { s.size = 0x10000; }, tvsErrInvalidArgument,
+         tvsErrInvalidArgument},
         {"L of 65", [](DatabaseSpec& s) { s.id_length = 65; }, tvsErrInvalidArgument, tvsErrInvalidArgument},
         {"S of 79", [](DatabaseSpec& s) { s.size = 79; }, tvsErrNotEnough, tvsErrNotEnough},
         {"S below the issue time", [](DatabaseSpec& s) { s.size = 85; }, tvsOk, tvsErrNotEnough},
         {"E below 92", [](DatabaseSpec& s) { s.directory = 88; }, tvsOk, tvsErrInvalidArgument},
         {"E past S", [](DatabaseSpec& s) { s.directory = 0xFFFFFFFE; }, tvsOk, tvsErrNotEnough},
-        {"K x 12 past S", [](DatabaseSpec& s) { s.section_count = 0x15555556; }, tvsOk, tvsErrInvalidArgument},
+        {"K x 12 past S", [](DatabaseSpec& s) { s.section_count = 0x15555556; }, tvsOk,
+         tvsErrInvalidArgument},
         {"section over the directory", [](DatabaseSpec& s) { s.section_offset = 100; }, tvsOk,
          tvsErrInvalidArgument},
-        {"section past S", [](DatabaseSpec& s) { s.section_length = 0xFFFFFF00; }, tvsOk, tvsErrInvalidArgument},
+        {"section past S", [](DatabaseSpec& s) { s.section_length = 0xFFFFFF00; }, tvsOk,
+         tvsErrInvalidArgument},
         {"section below its header", [](DatabaseSpec& s) { s.section_length = 4; }, tvsOk, tvsErrNotEnough},
         {"section of another type", [](DatabaseSpec& s) { s.section_type = 2; }, tvsOk, tvsErrInvalidFormat},
         {"G x 12 past the section", [](DatabaseSpec& s) { s.group_count = 100; }, tvsOk, tvsErrInvalidFormat},
         {"G x 12 wraps", [](DatabaseSpec& s) { s.group_count = 0x15555556; }, tvsOk, tvsErrInvalidFormat},
-        {"k + 8 wraps", [](DatabaseSpec& s) { s.first_group.key_length = 0xFFFFFFF8; }, tvsOk, tvsErrInvalidFormat},
+        {"k + 8 wraps", [](DatabaseSpec& s) { s.first_group.key_length = 0xFFFFFFF8; }, tvsOk,
+         tvsErrInvalidFormat},
         {"n x (k + 8) wraps",
          [](DatabaseSpec& s) {
              s.first_group.key_length = 8;
@@ -178,8 +191,9 @@ TEST(TvsRevocationDb, RefusesEveryBrokenLayoutRule) {
         const Bytes bytes = tvs_fixture::Database(spec);
         const std::uint8_t* id = nullptr;
         std::uint32_t n = 0;
-        EXPECT_EQ(TvsRevocationGetHierarchyId(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &id, &n),
-                  row.header)
+        EXPECT_EQ(
+            TvsRevocationGetHierarchyId(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &id, &n),
+            row.header)
             << row.name;
         TvsRevocationDb* db = nullptr;
         EXPECT_EQ(LoadDb(bytes, &db), row.load) << row.name;
@@ -200,8 +214,10 @@ TEST(TvsRevocationDb, FindsListedSerialsAndSignatures) {
         DatabaseSpec spec = Listing();
         spec.unsorted = unsorted;
         // Out of order when unsorted: a larger key before the one looked for, the longer group first.
-        spec.serials = {{{0x05, 0x05, 0x05}, t + 3}, {{0x20, 0x02}, t + 2}, {{0x20, 0x01}, t + 1}, {{0x10}, t}};
-        spec.signatures = {{2, Bytes(64, 0xCC), {0x01}}, {1, Bytes(32, 0xBB), {0x7A, 0x03}},
+        spec.serials = {
+            {{0x05, 0x05, 0x05}, t + 3}, {{0x20, 0x02}, t + 2}, {{0x20, 0x01}, t + 1}, {{0x10}, t}};
+        spec.signatures = {{2, Bytes(64, 0xCC), {0x01}},
+                           {1, Bytes(32, 0xBB), {0x7A, 0x03}},
                            {1, Bytes(32, 0xAA), {0x7A, 0x03}}};
         TvsRevocationDb* db = nullptr;
         ASSERT_EQ(LoadDb(tvs_fixture::Database(spec), &db), 0);
@@ -213,8 +229,10 @@ TEST(TvsRevocationDb, FindsListedSerialsAndSignatures) {
         const Bytes first{0x10};
         ASSERT_EQ(TvsRevocationFindSerial(db, first.data(), 1, &when), 0);
         EXPECT_EQ(when, t);
-        for (const Bytes& missing : {Bytes{0x20, 0x00}, Bytes{0x20, 0x03}, Bytes{0x11}, Bytes{0x20, 0x01, 0x00}})
-            EXPECT_EQ(TvsRevocationFindSerial(db, missing.data(), static_cast<std::uint32_t>(missing.size()), &when),
+        for (const Bytes& missing :
+             {Bytes{0x20, 0x00}, Bytes{0x20, 0x03}, Bytes{0x11}, Bytes{0x20, 0x01, 0x00}})
+            EXPECT_EQ(TvsRevocationFindSerial(db, missing.data(), static_cast<std::uint32_t>(missing.size()),
+                                              &when),
                       tvsErrNotFound);
         const Bytes serial{0x7A, 0x03};
         const Bytes aa(32, 0xAA), bb(32, 0xBB), cc(64, 0xCC), one{0x01};

@@ -61,9 +61,9 @@ TEST_P(DatabaseVerdict, GivesResultFlagsAndCallbacks) {
     const tvs_test::Bytes database = tvs_test::Fixture(std::string("revocation/") + row.database + ".db");
     const tvs_test::Bytes root = tvs_test::Root(row.root);
     RecordingCallbacks callbacks;
-    const TvsResult rc =
-        TvsValidateRevocationDatabase(database.data(), static_cast<std::uint32_t>(database.size()), root.data(),
-                                      static_cast<std::uint32_t>(root.size()), callbacks.Callbacks());
+    const TvsResult rc = TvsValidateRevocationDatabase(
+        database.data(), static_cast<std::uint32_t>(database.size()), root.data(),
+        static_cast<std::uint32_t>(root.size()), callbacks.Callbacks());
     const TvsVerificationResult result = callbacks.Result();
     char flags[16];
     std::snprintf(flags, sizeof(flags), "0x%x", result.flags);
@@ -98,8 +98,9 @@ bool Exists(const std::string& relative) {
 
 // openssl verify of one certificate file under every generated root at the signing time.
 void ExpectOpensslVerifies(const std::string& leaf, const std::string& untrusted) {
-    std::vector<std::string> command{"openssl", "verify",   "-engine", "gost", "-attime", "1748779200",
-                                     "-CAfile", tvs_test::FixturePath("pki/roots.pem")};
+    std::vector<std::string> command{
+        "openssl", "verify",     "-engine", "gost",
+        "-attime", "1748779200", "-CAfile", tvs_test::FixturePath("pki/roots.pem")};
     if (Exists(untrusted)) {
         command.push_back("-untrusted");
         command.push_back(tvs_test::FixturePath(untrusted));
@@ -141,9 +142,11 @@ TEST(VerdictIndependently, ContentDigestsAreTheEnginesDigests) {
             std::fill_n(bytes.begin() + tvs_fixture::PeCertificateEntryOffset(image), 8, 0);
         }
         ASSERT_EQ(callbacks.total_size, bytes.size()) << fixture;
-        const tvs_test::Bytes before(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(callbacks.checked_size));
+        const tvs_test::Bytes before(bytes.begin(),
+                                     bytes.begin() + static_cast<std::ptrdiff_t>(callbacks.checked_size));
         if (callbacks.checked_size < bytes.size())
-            EXPECT_EQ(tvs_test::ToHex(callbacks.digest_before_block), tvs_test::ToHex(EngineDigest(before))) << fixture;
+            EXPECT_EQ(tvs_test::ToHex(callbacks.digest_before_block), tvs_test::ToHex(EngineDigest(before)))
+                << fixture;
         else
             EXPECT_EQ(callbacks.digest_before_block, tvs_test::Bytes(32, 0)) << fixture;
         EXPECT_EQ(tvs_test::ToHex(callbacks.digest_whole), tvs_test::ToHex(EngineDigest(bytes))) << fixture;

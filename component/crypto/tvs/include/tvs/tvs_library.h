@@ -14,6 +14,8 @@ TvsResult TvsInitializeLibrary();
 void TvsUninitializeLibrary();
 // The count, read atomically.
 std::int32_t TvsLibraryInitializationCount();
+// Sets the count (tests of the count's limits only).
+void TvsSetLibraryInitializationCount(std::int32_t count);
 // 1 when the count is at least 1.
 int TvsLibraryInitialized();
 

@@ -247,40 +247,34 @@ void VerificationResultHandlerImpl::LogCertificateChain(oru::ITracer* tracer, co
     }
 }
 
-TvsResult VerificationResultHandlerImpl::OnContentChainComplete(TvsResultCallbacks* self,
-                                                                const TvsList* chain) {
+TvsResult VerificationResultHandlerImpl::ForwardChain(TvsResultCallbacks* self, const TvsList* chain,
+                                                      const char* label, ChainEntry entry) {
     auto* h = Of(self);
     if (!h)
         return tvsErrInvalidArgument;
-    LogCertificateChain(h->m_tracer.get(), chain, "Complete content");
-    return h->Collector().OnContentChainComplete(h->CollectorRecord(), chain);
+    LogCertificateChain(h->m_tracer.get(), chain, label);
+    return (h->Collector().*entry)(h->CollectorRecord(), chain);
+}
+
+TvsResult VerificationResultHandlerImpl::OnContentChainComplete(TvsResultCallbacks* self,
+                                                                const TvsList* chain) {
+    return ForwardChain(self, chain, "Complete content", &TvsResultCallbackTable::OnContentChainComplete);
 }
 
 TvsResult VerificationResultHandlerImpl::OnContentChainIncomplete(TvsResultCallbacks* self,
                                                                   const TvsList* chain) {
-    auto* h = Of(self);
-    if (!h)
-        return tvsErrInvalidArgument;
-    LogCertificateChain(h->m_tracer.get(), chain, "Incomplete content");
-    return h->Collector().OnContentChainIncomplete(h->CollectorRecord(), chain);
+    return ForwardChain(self, chain, "Incomplete content", &TvsResultCallbackTable::OnContentChainIncomplete);
 }
 
 TvsResult VerificationResultHandlerImpl::OnTimestampChainComplete(TvsResultCallbacks* self,
                                                                   const TvsList* chain) {
-    auto* h = Of(self);
-    if (!h)
-        return tvsErrInvalidArgument;
-    LogCertificateChain(h->m_tracer.get(), chain, "Complete timestamp");
-    return h->Collector().OnTimestampChainComplete(h->CollectorRecord(), chain);
+    return ForwardChain(self, chain, "Complete timestamp", &TvsResultCallbackTable::OnTimestampChainComplete);
 }
 
 TvsResult VerificationResultHandlerImpl::OnTimestampChainIncomplete(TvsResultCallbacks* self,
                                                                     const TvsList* chain) {
-    auto* h = Of(self);
-    if (!h)
-        return tvsErrInvalidArgument;
-    LogCertificateChain(h->m_tracer.get(), chain, "Incomplete timestamp");
-    return h->Collector().OnTimestampChainIncomplete(h->CollectorRecord(), chain);
+    return ForwardChain(self, chain, "Incomplete timestamp",
+                        &TvsResultCallbackTable::OnTimestampChainIncomplete);
 }
 
 TvsResult VerificationResultHandlerImpl::OnValidatedContentChain(TvsResultCallbacks* self,

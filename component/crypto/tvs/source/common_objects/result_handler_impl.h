@@ -80,6 +80,10 @@ private:
     static VerificationResultHandlerImpl* Of(TvsResultCallbacks* self) noexcept {
         return reinterpret_cast<VerificationResultHandlerImpl*>(self);
     }
+    using ChainEntry = TvsResult (*TvsResultCallbackTable::*)(TvsResultCallbacks*, const TvsList*);
+    // Entries 6 to 9: the chain's lines, then the collector's entry of the same number.
+    static TvsResult ForwardChain(TvsResultCallbacks* self, const TvsList* chain, const char* label,
+                                  ChainEntry entry);
     // "<label> chain has n certificates:" and one line per certificate.
     static void LogCertificateChain(oru::ITracer* tracer, const TvsList* chain, const char* label);
     const TvsResultCallbackTable& Collector() const noexcept { return *m_status.callbacks.table; }

@@ -28,6 +28,10 @@ std::int32_t TvsLibraryInitializationCount() {
     return initialization_count.load();
 }
 
+void TvsSetLibraryInitializationCount(std::int32_t count) {
+    initialization_count.store(count);
+}
+
 int TvsLibraryInitialized() {
     return initialization_count.load() >= 1;
 }

@@ -14,9 +14,45 @@ constexpr std::uint32_t info = oru::trace::level_info;
 constexpr std::uint32_t detail = oru::trace::level_detail;
 constexpr const char* context = "tvs";
 
-// The failure line's tail after "RETURN: " code ". ".
-void WriteCoreFailure(trace::TvsTraceLine& line, const TvsHasher* core, const char* operation, TvsResult rc) {
-    line.Text("; hasher=").Address(core).Text("; ").Text(operation).Text(" failed; TvsResult=").Tvs(rc);
+// The failure line of a core operation ("RETURN: " code ". ; hasher=" core "; " operation " failed;
+// TvsResult=" name) and its framework code.
+oru::ResultCode CoreFailure(oru::ITracer* tracer, const char* function, const TvsHasher* core,
+                            const char* operation, TvsResult rc) noexcept {
+    const oru::ResultCode code = TvsResultToOru(rc);
+    trace::TvsTraceLine line(tracer, FailureLevel(code), __FILE__, __LINE__, function);
+    if (line)
+        WriteReturn(line, code)
+            .Text("; hasher=")
+            .Address(core)
+            .Text("; ")
+            .Text(operation)
+            .Text(" failed; TvsResult=")
+            .Tvs(rc)
+            .Commit();
+    return code;
+}
+
+// The success lines of both finalize operations: "Digest: " and the digest text, then "END: ".
+oru::ResultCode DigestWritten(oru::ITracer* tracer, const char* function, const std::uint8_t* digest,
+                              std::size_t size) noexcept {
+    {
+        trace::TvsTraceLine line(tracer, info, __FILE__, __LINE__, function);
+        if (line)
+            WriteDigestText(line.Text("Digest: "), digest, size).Commit();
+    }
+    trace::TvsTraceLine line(tracer, info, __FILE__, __LINE__, function);
+    if (line)
+        WriteEnd(line, oru::codes::no_error).Commit();
+    return oru::codes::no_error;
+}
+
+// The exception line of the two queries (level 300 only): "result=" code ", message=Exception
+// managed!hasher=" core.
+void QueryException(oru::ITracer* tracer, const char* function, const TvsHasher* core) noexcept {
+    const oru::ResultCode code = oru::HandleCurrentException(tracer, context);
+    trace::TvsTraceLine line(tracer, oru::trace::level_error, __FILE__, __LINE__, function);
+    if (line)
+        line.Text("result=").Result(code).Text(", message=Exception managed!hasher=").Address(core).Commit();
 }
 
 } // namespace
@@ -48,25 +84,14 @@ oru::ResultCode TvsHasherImpl::Reset() noexcept {
                 line.Text("BEGIN hasher=").Address(m_core).Commit();
         }
         const TvsResult rc = TvsResetHasher(m_core);
-        if (rc < 0) {
-            const oru::ResultCode code = TvsResultToOru(rc);
-            TVS_TRACE_LINE(line, Tracer(), FailureLevel(code));
-            if (line) {
-                WriteCoreFailure(WriteReturn(line, code), m_core, "TvsResetHasher", rc);
-                line.Commit();
-            }
-            return code;
-        }
+        if (rc < 0)
+            return CoreFailure(Tracer(), __PRETTY_FUNCTION__, m_core, "TvsResetHasher", rc);
         TVS_TRACE_LINE(line, Tracer(), info);
         if (line)
             WriteEnd(line, oru::codes::no_error).Commit();
         return oru::codes::no_error;
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(Tracer(), context);
-        TVS_TRACE_LINE(line, Tracer(), FailureLevel(code));
-        if (line)
-            WriteReturn(line, code).Text("Exception managed! hasher=").Address(m_core).Commit();
-        return code;
+        return ManagedException(Tracer(), __PRETTY_FUNCTION__, "hasher=", m_core);
     }
 }
 
@@ -85,25 +110,14 @@ oru::ResultCode TvsHasherImpl::Update(TvsByteRange data) noexcept {
                     .Commit();
         }
         const TvsResult rc = TvsUpdateHasher(m_core, data.first, size);
-        if (rc < 0) {
-            const oru::ResultCode code = TvsResultToOru(rc);
-            TVS_TRACE_LINE(line, Tracer(), FailureLevel(code));
-            if (line) {
-                WriteCoreFailure(WriteReturn(line, code), m_core, "TvsUpdateHasher", rc);
-                line.Commit();
-            }
-            return code;
-        }
+        if (rc < 0)
+            return CoreFailure(Tracer(), __PRETTY_FUNCTION__, m_core, "TvsUpdateHasher", rc);
         TVS_TRACE_LINE(line, Tracer(), detail);
         if (line)
             WriteEnd(line, oru::codes::no_error).Commit();
         return oru::codes::no_error;
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(Tracer(), context);
-        TVS_TRACE_LINE(line, Tracer(), FailureLevel(code));
-        if (line)
-            WriteReturn(line, code).Text("Exception managed! hasher=").Address(m_core).Commit();
-        return code;
+        return ManagedException(Tracer(), __PRETTY_FUNCTION__, "hasher=", m_core);
     }
 }
 
@@ -120,14 +134,7 @@ std::uint32_t TvsHasherImpl::GetDigestLength() noexcept {
             WriteEnd(line, length ? oru::codes::no_error : oru::codes::unexpected).Commit();
         return length;
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(Tracer(), context);
-        TVS_TRACE_LINE(line, Tracer(), oru::trace::level_error);
-        if (line)
-            line.Text("result=")
-                .Result(code)
-                .Text(", message=Exception managed!hasher=")
-                .Address(m_core)
-                .Commit();
+        QueryException(Tracer(), __PRETTY_FUNCTION__, m_core);
         return 0;
     }
 }
@@ -147,14 +154,7 @@ TvsHashAlgorithm TvsHasherImpl::GetDigestAlgorithmType() noexcept {
             WriteEnd(line, algorithm ? oru::codes::no_error : oru::codes::unexpected).Commit();
         return algorithm;
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(Tracer(), context);
-        TVS_TRACE_LINE(line, Tracer(), oru::trace::level_error);
-        if (line)
-            line.Text("result=")
-                .Result(code)
-                .Text(", message=Exception managed!hasher=")
-                .Address(m_core)
-                .Commit();
+        QueryException(Tracer(), __PRETTY_FUNCTION__, m_core);
         return 0;
     }
 }
@@ -170,30 +170,11 @@ oru::ResultCode TvsHasherImpl::FinalizeDigest(TvsOutputRange digest) noexcept {
         // A buffer past 32 bits can never be a digest's length.
         const auto length = static_cast<std::uint32_t>(size > 0xFFFFFFFFu ? 0 : size);
         const TvsResult rc = TvsFinalizeHasher(m_core, digest.first, length);
-        if (rc < 0) {
-            const oru::ResultCode code = TvsResultToOru(rc);
-            TVS_TRACE_LINE(line, Tracer(), FailureLevel(code));
-            if (line) {
-                WriteCoreFailure(WriteReturn(line, code), m_core, "TvsFinalizeHasher", rc);
-                line.Commit();
-            }
-            return code;
-        }
-        {
-            TVS_TRACE_LINE(line, Tracer(), info);
-            if (line)
-                WriteDigestText(line.Text("Digest: "), digest.first, size).Commit();
-        }
-        TVS_TRACE_LINE(line, Tracer(), info);
-        if (line)
-            WriteEnd(line, oru::codes::no_error).Commit();
-        return oru::codes::no_error;
+        if (rc < 0)
+            return CoreFailure(Tracer(), __PRETTY_FUNCTION__, m_core, "TvsFinalizeHasher", rc);
+        return DigestWritten(Tracer(), __PRETTY_FUNCTION__, digest.first, size);
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(Tracer(), context);
-        TVS_TRACE_LINE(line, Tracer(), FailureLevel(code));
-        if (line)
-            WriteReturn(line, code).Text("Exception managed! hasher=").Address(m_core).Commit();
-        return code;
+        return ManagedException(Tracer(), __PRETTY_FUNCTION__, "hasher=", m_core);
     }
 }
 
@@ -217,31 +198,12 @@ oru::ResultCode TvsHasherImpl::FinalizeDigestWithAdditionalContent(TvsByteRange 
             rc = TvsFinalizeHasherWithAdditionalContent(m_core, additional_content.first,
                                                         static_cast<std::uint32_t>(content_size),
                                                         digest.first, static_cast<std::uint32_t>(size));
-        if (rc < 0) {
-            const oru::ResultCode code = TvsResultToOru(rc);
-            TVS_TRACE_LINE(line, Tracer(), FailureLevel(code));
-            if (line) {
-                WriteCoreFailure(WriteReturn(line, code), m_core, "TvsFinalizeHasherWithAdditionalContent",
-                                 rc);
-                line.Commit();
-            }
-            return code;
-        }
-        {
-            TVS_TRACE_LINE(line, Tracer(), info);
-            if (line)
-                WriteDigestText(line.Text("Digest: "), digest.first, size).Commit();
-        }
-        TVS_TRACE_LINE(line, Tracer(), info);
-        if (line)
-            WriteEnd(line, oru::codes::no_error).Commit();
-        return oru::codes::no_error;
+        if (rc < 0)
+            return CoreFailure(Tracer(), __PRETTY_FUNCTION__, m_core,
+                               "TvsFinalizeHasherWithAdditionalContent", rc);
+        return DigestWritten(Tracer(), __PRETTY_FUNCTION__, digest.first, size);
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(Tracer(), context);
-        TVS_TRACE_LINE(line, Tracer(), FailureLevel(code));
-        if (line)
-            WriteReturn(line, code).Text("Exception managed! hasher=").Address(m_core).Commit();
-        return code;
+        return ManagedException(Tracer(), __PRETTY_FUNCTION__, "hasher=", m_core);
     }
 }
 
@@ -255,12 +217,8 @@ oru::ResultCode TvsCreateHasher(oru::ITracer* tracer, TvsHashAlgorithm algorithm
             if (line)
                 line.Text("BEGIN ").Commit();
         }
-        if (!hasher) {
-            TVS_TRACE_LINE(line, tracer, oru::trace::level_error);
-            if (line)
-                WriteReturn(line, oru::codes::invalid_argument).Commit();
-            return oru::codes::invalid_argument;
-        }
+        if (!hasher)
+            return InvalidArgument(tracer, __PRETTY_FUNCTION__);
         ITvsHasher* created = TvsHasherObject::New(nullptr, tracer, algorithm);
         if (ITvsHasher* old = *hasher)
             old->Release();
@@ -270,11 +228,7 @@ oru::ResultCode TvsCreateHasher(oru::ITracer* tracer, TvsHashAlgorithm algorithm
             WriteEnd(line, oru::codes::no_error).Commit();
         return oru::codes::no_error;
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(tracer, context);
-        TVS_TRACE_LINE(line, tracer, FailureLevel(code));
-        if (line)
-            WriteReturn(line, code).Text("Exception managed! ").Commit();
-        return code;
+        return ManagedException(tracer, __PRETTY_FUNCTION__, nullptr, nullptr);
     }
 }
 

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::uint32_t info = oru::trace::level_info;
 constexpr std::uint32_t error = oru::trace::level_error;
-constexpr const char* context_text = "tvs";
 
 // The context the core's read callback gets: the verifier's tracer and the caller's stream.
 struct TvsCoreIoReader {
@@ -148,12 +147,8 @@ oru::ResultCode TvsSignatureVerifierImpl::Verify(const char* function, oru::IIO*
         // The core takes 32-bit lengths: longer ranges are refused, never cut short.
         const bool too_long =
             purpose.size() > 0xFFFFFFFFu || (additional_content && additional_content->size() > 0xFFFFFFFFu);
-        if (!stream || too_long) {
-            TVS_OPERATION_LINE(line, tracer, error);
-            if (line)
-                WriteReturn(line, oru::codes::invalid_argument).Commit();
-            return oru::codes::invalid_argument;
-        }
+        if (!stream || too_long)
+            return InvalidArgument(tracer, function);
         TraceStreamName(tracer, function, stream, "File to be checked: ");
 
         TvsCoreIoReader reader{oru::objptr_t<oru::ITracer>(tracer), oru::objptr_t<oru::IIO>(stream)};
@@ -194,11 +189,7 @@ oru::ResultCode TvsSignatureVerifierImpl::Verify(const char* function, oru::IIO*
             made->Release();
         return code;
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(tracer, context_text);
-        TVS_OPERATION_LINE(line, tracer, FailureLevel(code));
-        if (line)
-            WriteReturn(line, code).Text("Exception managed! verifier=").Address(m_core).Commit();
-        return code;
+        return ManagedException(tracer, function, "verifier=", m_core);
     }
 }
 
@@ -210,12 +201,8 @@ oru::ResultCode TvsSignatureVerifierImpl::Clone(ITvsSignatureVerifier** clone) n
             if (line)
                 line.Text("BEGIN verifier=").Address(m_core).Commit();
         }
-        if (!clone) {
-            TVS_TRACE_LINE(line, tracer, error);
-            if (line)
-                WriteReturn(line, oru::codes::invalid_argument).Commit();
-            return oru::codes::invalid_argument;
-        }
+        if (!clone)
+            return InvalidArgument(tracer, __PRETTY_FUNCTION__);
         ITvsSignatureVerifier* made =
             TvsSignatureVerifierObject::New(nullptr, tracer, static_cast<const TvsVerifier*>(m_core));
         if (ITvsSignatureVerifier* old = *clone)
@@ -226,11 +213,7 @@ oru::ResultCode TvsSignatureVerifierImpl::Clone(ITvsSignatureVerifier** clone) n
             WriteEnd(line, oru::codes::no_error).Commit();
         return oru::codes::no_error;
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(tracer, context_text);
-        TVS_TRACE_LINE(line, tracer, FailureLevel(code));
-        if (line)
-            WriteReturn(line, code).Text("Exception managed! verifier=").Address(m_core).Commit();
-        return code;
+        return ManagedException(tracer, __PRETTY_FUNCTION__, "verifier=", m_core);
     }
 }
 
@@ -243,12 +226,8 @@ oru::ResultCode TvsSignatureVerifierImpl::LoadExternalSignaturesCatalog(oru::IIO
             if (line)
                 line.Text("BEGIN verifier=").Address(m_core).Commit();
         }
-        if (!stream) {
-            TVS_TRACE_LINE(line, tracer, error);
-            if (line)
-                WriteReturn(line, oru::codes::invalid_argument).Commit();
-            return oru::codes::invalid_argument;
-        }
+        if (!stream)
+            return InvalidArgument(tracer, __PRETTY_FUNCTION__);
         TraceStreamName(tracer, function, stream, "Catalog to be loaded: ");
         TvsCoreIoReader reader{oru::objptr_t<oru::ITracer>(tracer), oru::objptr_t<oru::IIO>(stream)};
         common_objects::VerificationResultHandlerImpl handler(tracer);
@@ -272,11 +251,7 @@ oru::ResultCode TvsSignatureVerifierImpl::LoadExternalSignaturesCatalog(oru::IIO
             WriteEnd(line, oru::codes::no_error).Commit();
         return oru::codes::no_error;
     } catch (...) {
-        const oru::ResultCode code = oru::HandleCurrentException(tracer, context_text);
-        TVS_TRACE_LINE(line, tracer, FailureLevel(code));
-        if (line)
-            WriteReturn(line, code).Text("Exception managed! verifier=").Address(m_core).Commit();
-        return code;
+        return ManagedException(tracer, function, "verifier=", m_core);
     }
 }
 

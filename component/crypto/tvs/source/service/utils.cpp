@@ -1,5 +1,6 @@
 #include "service/utils.h"
 
+#include "rtl/exception_to_result.h"
 #include "tvs/tvs_flags.h"
 
 #include <cstdio>
@@ -56,6 +57,26 @@ TvsTraceLine& WriteEnd(TvsTraceLine& line, oru::ResultCode code) noexcept {
 
 TvsTraceLine& WriteReturn(TvsTraceLine& line, oru::ResultCode code) noexcept {
     return line.Text("RETURN: ").Result(code).Text(". ");
+}
+
+oru::ResultCode ManagedException(oru::ITracer* tracer, const char* function, const char* what,
+                                 const void* core) noexcept {
+    const oru::ResultCode code = oru::HandleCurrentException(tracer, "tvs");
+    TvsTraceLine line(tracer, FailureLevel(code), __FILE__, __LINE__, function);
+    if (line) {
+        WriteReturn(line, code).Text("Exception managed! ");
+        if (what)
+            line.Text(what).Address(core);
+        line.Commit();
+    }
+    return code;
+}
+
+oru::ResultCode InvalidArgument(oru::ITracer* tracer, const char* function) noexcept {
+    TvsTraceLine line(tracer, oru::trace::level_error, __FILE__, __LINE__, function);
+    if (line)
+        WriteReturn(line, oru::codes::invalid_argument).Commit();
+    return oru::codes::invalid_argument;
 }
 
 TvsTraceLine& WriteDigestText(TvsTraceLine& line, const std::uint8_t* bytes, std::size_t length) noexcept {

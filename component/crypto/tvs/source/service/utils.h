@@ -1,6 +1,7 @@
 // Pieces of the service layer's trace lines: the step words, digests and verification results.
 #pragma once
 
+#include "rtl/tracer.h"
 #include "tvs/itvs_trusted_root_provider.h"
 #include "tvs/itvs_verification_result.h"
 #include "tvs/tvs_trace.h"
@@ -19,6 +20,15 @@ inline std::uint32_t FailureLevel(oru::ResultCode code) noexcept {
 trace::TvsTraceLine& WriteEnd(trace::TvsTraceLine& line, oru::ResultCode code) noexcept;
 // "RETURN: " code ". "
 trace::TvsTraceLine& WriteReturn(trace::TvsTraceLine& line, oru::ResultCode code) noexcept;
+
+// Inside a catch block: the exception's code (traced by oru::HandleCurrentException with "tvs"), and
+// the operation's exception line "RETURN: " code ". Exception managed! " and, when `what` is given,
+// `what` and the core handle. `function` is the operation's __PRETTY_FUNCTION__.
+oru::ResultCode ManagedException(oru::ITracer* tracer, const char* function, const char* what,
+                                 const void* core) noexcept;
+// The failure line of a refused argument ("RETURN: 0x80000046 (Invalid argument). ", level 300) and
+// its code.
+oru::ResultCode InvalidArgument(oru::ITracer* tracer, const char* function) noexcept;
 
 // "Size:" n ", Data [" then "0x" and two digits and a blank per byte, then "]".
 trace::TvsTraceLine& WriteDigestText(trace::TvsTraceLine& line, const std::uint8_t* bytes,
