@@ -145,11 +145,11 @@ TEST_F(HttpSource, GoesThroughAnAuthenticatingProxyAndKeepsThePasswordOutOfEvery
     }
 }
 
-// A port of 127.0.0.1 that refuses connections while this lives: bound but never listening, so that
-// no other test's server can take it meanwhile.
-class ClosedPort {
+// A socket bound to a free port of 127.0.0.1: the port refuses connections until the socket listens,
+// and no other test's server can take it while this lives.
+class LoopbackSocket {
 public:
-    ClosedPort() {
+    LoopbackSocket() {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -159,9 +159,10 @@ public:
             ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
             m_port = ntohs(address.sin_port);
     }
-    ~ClosedPort() { ::close(m_fd); }
-    ClosedPort(const ClosedPort&) = delete;
-    ClosedPort& operator=(const ClosedPort&) = delete;
+    ~LoopbackSocket() { ::close(m_fd); }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+    int Fd() const { return m_fd; }
     int Port() const { return m_port; }
 
 private:
@@ -173,7 +174,7 @@ TEST_F(HttpSource, ReachesLocalAddressesDirectlyWhenTheyBypassTheProxy) {
     MakeSource(Path("www"), index_path, {"A"}, 1, 100);
     auto server = Serve();
     ASSERT_TRUE(server->Running());
-    const ClosedPort closed_port;
+    const LoopbackSocket closed_port; // never listens
     ASSERT_NE(closed_port.Port(), 0);
     const int closed = closed_port.Port();
     struct ProxyCase {
@@ -214,14 +215,8 @@ TEST_F(HttpSource, ReachesLocalAddressesDirectlyWhenTheyBypassTheProxy) {
 class StallingServer {
 public:
     StallingServer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_fd = m_socket.Fd();
+        m_port = m_socket.Port();
         ::listen(m_fd, 4);
         m_thread = std::thread([this] {
             const int client = ::accept(m_fd, nullptr, nullptr);
@@ -238,13 +233,13 @@ public:
     }
     ~StallingServer() {
         m_done = true;
-        ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
+        ::shutdown(m_fd, SHUT_RDWR); // wakes the accept
         m_thread.join();
     }
     int Port() const { return m_port; }
 
 private:
+    LoopbackSocket m_socket;
     int m_fd;
     int m_port = 0;
     std::atomic<bool> m_done{false};
