@@ -6,14 +6,18 @@
 //   tvs_fixture --signed <file> <bytes>   one object of that size ending in a valid block
 //   tvs_fixture --fake <file> <bytes>     one object of that size full of fake blocks
 //   tvs_fixture --builtin-roots <folder>  the built-in trusted roots (kept in the source tree)
+//   tvs_fixture --update-pki <folder>     the signing set of update sources (see update_pki.h)
+//   tvs_fixture --sign <folder> <signer> <file>  appends a signature of that set's signer to the file
 #include "block_writer.h"
 #include "builtin_roots.h"
 #include "fixture_set.h"
+#include "update_pki.h"
 
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -45,6 +49,19 @@ int main(int argc, char** argv) {
             const std::size_t size = std::stoull(argv[3]);
             WriteObject(argv[2], first == "--signed" ? tvs_fixture::SignedObject(size, 4096)
                                                      : tvs_fixture::FakeBlockObject(size, 24, 24 * 40000));
+            return 0;
+        }
+        if (first == "--update-pki" && argc == 3) {
+            tvs_fixture::WriteUpdatePki(argv[2]);
+            return 0;
+        }
+        if (first == "--sign" && argc == 5) {
+            std::ifstream in(argv[4], std::ios::binary);
+            const tvs_fixture::Bytes content((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof())
+                throw std::runtime_error(std::string("cannot read ") + argv[4]);
+            WriteObject(argv[4], tvs_fixture::SignedByUpdatePki(argv[2], argv[3], content));
             return 0;
         }
         if (first == "--builtin-roots" && argc == 3) {
