@@ -6,6 +6,7 @@
 #include "tvs_trusted_root_provider.h"
 
 #include "../bridge_fixture.h"
+#include "signature_files.h"
 
 #include "qplimbcontainer.h"
 #include "tvs/itvs_crl_provider.h"
@@ -22,21 +23,7 @@
 namespace {
 
 using bridge_test::BridgeTest;
-
-QString Fixture(const char* name) {
-    return QStringLiteral(TVS_FIXTURE_DIR "/") + QString::fromUtf8(name);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void CopyInto(const QString& from, const QString& to) {
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::remove(to);
-    ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
-}
+using namespace signature_test;
 
 updater::UpdateInfo Delivered(const QString& folder) {
     updater::FileInfo file;

@@ -5,6 +5,7 @@
 #include "tvs_trusted_root_provider.h"
 
 #include "../bridge_fixture.h"
+#include "signature_files.h"
 
 #include "tvs/itvs_service.h"
 #include "tvs/tvs_flags.h"
@@ -22,22 +23,7 @@
 namespace {
 
 using bridge_test::BridgeTest;
-
-QString Pki(const char* name) {
-    return QStringLiteral(UPDATE_PKI_DIR "/") + QString::fromUtf8(name);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using namespace signature_test;
 
 // `content` signed by a signer of the set, through the generator's command.
 QByteArray Signed(const QString& scratch, const char* signer, const QByteArray& content) {
