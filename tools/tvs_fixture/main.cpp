@@ -6,19 +6,26 @@
 //   tvs_fixture --signed <file> <bytes>   one object of that size ending in a valid block
 //   tvs_fixture --fake <file> <bytes>     one object of that size full of fake blocks
 //   tvs_fixture --builtin-roots <folder>  the built-in trusted roots (kept in the source tree)
+//   tvs_fixture --kit <kit>               a signing kit (see services_kit.h and README.md), and with it:
+//   tvs_fixture --sign <kit> <in> <out>   a signed copy of a file
+//   tvs_fixture --container <kit> <out> <issued YYYY-MM-DD> [<revoked serial hex>...]
+//   tvs_fixture --holder <kit> <out> <built YYYY-MM-DD> [<root.der>...]
 //   tvs_fixture --update-pki <folder>     the signing set of update sources (see update_pki.h)
-//   tvs_fixture --sign <folder> <signer> <file>  appends a signature of that set's signer to the file
+//   tvs_fixture --update-sign <folder> <signer> <file>  appends a signature of that set's signer
 #include "block_writer.h"
 #include "builtin_roots.h"
 #include "fixture_set.h"
+#include "services_kit.h"
 #include "update_pki.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -55,13 +62,30 @@ int main(int argc, char** argv) {
             tvs_fixture::WriteUpdatePki(argv[2]);
             return 0;
         }
-        if (first == "--sign" && argc == 5) {
+        if (first == "--update-sign" && argc == 5) {
             std::ifstream in(argv[4], std::ios::binary);
             const tvs_fixture::Bytes content((std::istreambuf_iterator<char>(in)),
                                              std::istreambuf_iterator<char>());
             if (!in.good() && !in.eof())
                 throw std::runtime_error(std::string("cannot read ") + argv[4]);
             WriteObject(argv[4], tvs_fixture::SignedByUpdatePki(argv[2], argv[3], content));
+            return 0;
+        }
+        const std::vector<std::string> rest(argv + std::min(argc, 2), argv + argc);
+        if (first == "--kit" && rest.size() == 1) {
+            tvs_fixture::MakeKit(rest[0]);
+            return 0;
+        }
+        if (first == "--sign" && rest.size() == 3) {
+            tvs_fixture::SignFile(rest[0], rest[1], rest[2]);
+            return 0;
+        }
+        if (first == "--container" && rest.size() >= 3) {
+            tvs_fixture::MakeContainer(rest[0], rest[1], rest[2], {rest.begin() + 3, rest.end()});
+            return 0;
+        }
+        if (first == "--holder" && rest.size() >= 3) {
+            tvs_fixture::MakeHolder(rest[0], rest[1], rest[2], {rest.begin() + 3, rest.end()});
             return 0;
         }
         if (first == "--builtin-roots" && argc == 3) {

@@ -94,6 +94,11 @@ void MakeKey(GostKey& key, const std::string& key_folder) {
     }
     umask(old);
     chmod(key.pem.c_str(), 0600);
+    LoadKey(key, key_folder);
+}
+
+void LoadKey(GostKey& key, const std::string& key_folder) {
+    key.pem = key_folder + "/" + key.name + ".pem";
     Bytes spki;
     Run({"openssl", "pkey", "-engine", "gost", "-in", key.pem, "-pubout", "-outform", "DER"}, {}, &spki);
     // The subjectPublicKey BIT STRING holds one OCTET STRING of X || Y: the last bytes of the key.

@@ -27,6 +27,8 @@ void Run(const std::vector<std::string>& arguments, const Bytes& input, Bytes* o
 
 // Makes the private key in `key_folder` and reads its public key.
 void MakeKey(GostKey& key, const std::string& key_folder);
+// Reads the public key of a private key made before in `key_folder`.
+void LoadKey(GostKey& key, const std::string& key_folder);
 // The engine's raw signature (s then r, each big-endian) of a digest of exactly the key's length.
 Bytes Sign(const GostKey& key, const Bytes& digest);
 

@@ -77,20 +77,25 @@ public:
             return "{\"version\": {\"major\": 1, \"minor\": 0},\n \"build-date\": {" + date +
                    "},\n \"test-root-certificates\": [" + certificates + "]}\n";
         };
-        const std::string built = "\"year\": 2025, \"month\": 5, \"day\": 1, \"hour\": 22, \"minute\": 30, \"second\": 0";
+        const std::string built =
+            "\"year\": 2025, \"month\": 5, \"day\": 1, \"hour\": 22, \"minute\": 30, \"second\": 0";
         const auto holder = [&](const std::string& name, const std::string& text, const std::string& signer) {
             const Bytes content = Text(text);
-            const Bytes sd = EmbeddedSignedData(Streebog(256, content), {Signer(signer)}, Certificates({signer}));
-            WriteFile(m_folder / "holders" / (name + ".json"), Concat({content, Block(EmbeddedPayload({sd}))}));
+            const Bytes sd =
+                EmbeddedSignedData(Streebog(256, content), {Signer(signer)}, Certificates({signer}));
+            WriteFile(m_folder / "holders" / (name + ".json"),
+                      Concat({content, Block(EmbeddedPayload({sd}))}));
         };
         holder("good", json(built, "\"" + root_no_crl + "\", \"" + root512 + "\""), "holder-signer");
         holder("no-roots", json(built, ""), "holder-signer");
         holder("wrong-purpose", json(built, "\"" + root_no_crl + "\""), "leaf");
-        holder("month-12", json("\"year\": 2025, \"month\": 12, \"day\": 1, \"hour\": 0, \"minute\": 0, \"second\": 0",
-                                "\"" + root_no_crl + "\""),
+        holder("month-12",
+               json("\"year\": 2025, \"month\": 12, \"day\": 1, \"hour\": 0, \"minute\": 0, \"second\": 0",
+                    "\"" + root_no_crl + "\""),
                "holder-signer");
-        holder("february-30", json("\"year\": 2024, \"month\": 1, \"day\": 30, \"hour\": 0, \"minute\": 0, \"second\": 0",
-                                   "\"" + root_no_crl + "\""),
+        holder("february-30",
+               json("\"year\": 2024, \"month\": 1, \"day\": 30, \"hour\": 0, \"minute\": 0, \"second\": 0",
+                    "\"" + root_no_crl + "\""),
                "holder-signer");
         // "\u00e9" at UTF-16 position 4 of the second certificate text.
         holder("not-ascii", json(built, "\"" + root_no_crl + "\", \"MIIB\u00e9x\""), "holder-signer");

@@ -30,7 +30,7 @@ QByteArray Signed(const QString& scratch, const char* signer, const QByteArray& 
     WriteFile(scratch, content);
     const int rc = QProcess::execute(
         QStringLiteral(TVS_FIXTURE_PROGRAM),
-        {QStringLiteral("--sign"), QStringLiteral(UPDATE_PKI_DIR), QString::fromUtf8(signer), scratch});
+        {QStringLiteral("--update-sign"), QStringLiteral(UPDATE_PKI_DIR), QString::fromUtf8(signer), scratch});
     EXPECT_EQ(rc, 0) << signer;
     return ReadFile(scratch);
 }

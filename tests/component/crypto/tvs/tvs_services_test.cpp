@@ -11,8 +11,11 @@
 #include "trusted_root_provider/configurable_provider_impl.h"
 #include "tvs/tvs_flags.h"
 #include "tvs/tvs_result_codes.h"
+#include "tvs/tvs_test_root_loader.h"
 #include "tvs/tvs_verifier.h"
 
+#include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace tvs_test {
@@ -254,6 +257,23 @@ TEST_F(CheckerFactoryTest, RequestsAndChecks) {
     second->operations->release(second);
 }
 
+TEST_F(CheckerFactoryTest, SameSerialOtherCertificateIsRefused) {
+    oru::objptr_t<ITvsRevocationCheckerFactory> factory;
+    ASSERT_EQ(MakeFactory("good", &factory), 0);
+    // The root's bytes with one signature byte changed: the same serial number, another certificate.
+    Bytes other = Root("root");
+    other.back() ^= 0x01;
+    RootCertificates required;
+    required.push_back(Certificate(other));
+    TvsRevocationChecker* checker = nullptr;
+    EXPECT_EQ(factory->CreateRevocationChecker(required, {}, &checker), oru::codes::not_matched);
+    EXPECT_EQ(checker, nullptr);
+    EXPECT_TRUE(Traced(" not matched"));
+    // The factory stays usable.
+    ASSERT_EQ(factory->CreateRevocationChecker(List({"root"}), {}, &checker), 0);
+    checker->operations->release(checker);
+}
+
 TEST_F(CheckerFactoryTest, EmptyContainerServesEveryRequest) {
     oru::objptr_t<ITvsRevocationCheckerFactory> factory;
     ASSERT_EQ(MakeFactory("", &factory), 0);
@@ -301,6 +321,68 @@ TEST_F(CrlProviderTest, StoredContainerIsVerified) {
     EXPECT_EQ(Make(Container("empty"), &provider), TvsResultToOru(tvsErrRdbAbsent));
     ASSERT_EQ(Make(Container("good"), &provider), 0);
     EXPECT_EQ(Data(provider.get()), Container("good"));
+}
+
+// A stream that claims `size` bytes and delivers `delivered` of them.
+class ClaimingStreamImpl : public oru::IIO {
+public:
+    using interfaces = oru::interface_list<oru::IIO>;
+    ClaimingStreamImpl(std::uint64_t size, std::uint32_t delivered)
+        : m_size(size)
+        , m_delivered(delivered) {}
+    oru::ResultCode Read(void* buffer, std::uint32_t count, std::uint32_t* read) override {
+        *read = std::min(count, m_delivered);
+        std::memset(buffer, 0, *read);
+        return 0;
+    }
+    oru::ResultCode Write(const void*, std::uint32_t, std::uint32_t*) override {
+        return oru::codes::access_denied;
+    }
+    oru::ResultCode Seek(std::uint32_t, std::int64_t, std::uint64_t*) override { return 0; }
+    oru::ResultCode GetPosition(std::uint64_t* position) override {
+        *position = 0;
+        return 0;
+    }
+    oru::ResultCode GetSize(std::uint64_t* size) override {
+        *size = m_size;
+        return 0;
+    }
+    oru::ResultCode SetSize(std::uint64_t) override { return oru::codes::access_denied; }
+    oru::ResultCode Flush() override { return 0; }
+
+private:
+    std::uint64_t m_size;
+    std::uint32_t m_delivered;
+};
+
+class ClaimingStorageImpl : public MemoryStorageImpl {
+public:
+    ClaimingStorageImpl(std::uint64_t size, std::uint32_t delivered)
+        : MemoryStorageImpl({})
+        , m_size(size)
+        , m_delivered(delivered) {}
+    oru::ResultCode OpenStream(const char16_t*, std::uint32_t, oru::IIO** stream) override {
+        *stream = oru::Object<ClaimingStreamImpl, oru::abi_v2_allocator>::New(nullptr, m_size, m_delivered);
+        return 0;
+    }
+
+private:
+    std::uint64_t m_size;
+    std::uint32_t m_delivered;
+};
+
+TEST_F(CrlProviderTest, OversizedAndShortStreams) {
+    const auto tracer = oru::GetTracer(Locator());
+    for (const auto& [size, delivered] :
+         {std::pair<std::uint64_t, std::uint32_t>{std::uint64_t{1} << 32, 16}, {100, 99}}) {
+        const auto storage = oru::objptr_t<storage::IDataStorage>::Attach(
+            oru::Object<ClaimingStorageImpl, oru::abi_v2_allocator>::New(nullptr, size, delivered));
+        crypto::tvs::RootCertificate bytes;
+        EXPECT_EQ(crypto::tvs::crl_provider::CrlProviderImpl::LoadRawCrlContainer(tracer.get(), storage.get(),
+                                                                                  &bytes),
+                  oru::codes::invalid_size)
+            << size;
+    }
 }
 
 TEST_F(CrlProviderTest, UpdateTransaction) {
@@ -439,6 +521,54 @@ TEST_F(TvsServiceTest, FactoryPerContainerAndConcurrentUpdates) {
     EXPECT_LE(Count(" database(s) loaded") - before, 1) << "rebuilt at most once after the last update";
     std::uint32_t flags = 0;
     EXPECT_EQ(Verify(verifier.get(), "good", &flags), 0);
+
+    // One more installed container: the next verifier builds a factory for it, the one after does not.
+    const auto storage = Storage(Fixture("revocation/newer.rdb"));
+    ASSERT_EQ(update->VerifyUpdate(storage.get(), &info), 0);
+    ASSERT_EQ(update->HandleUpdate(storage.get(), &info), 0);
+    const int installed = Count(" database(s) loaded");
+    ASSERT_EQ(Create(1, RevocationDatabaseIsRequired, &verifier), 0);
+    EXPECT_EQ(Count(" database(s) loaded"), installed + 1);
+    ASSERT_EQ(Create(1, RevocationDatabaseIsRequired, &verifier), 0);
+    EXPECT_EQ(Count(" database(s) loaded"), installed + 1);
+}
+
+} // namespace
+} // namespace tvs_test
+
+namespace tvs_test {
+namespace {
+
+// The signing kit's outputs (made by the tvs_kit_generate step) through the services.
+TEST_F(TvsServiceTest, SigningKitOutputsVerify) {
+    const auto kit = [](const std::string& name) { return ReadFile(std::string(TVS_KIT_DIR) + "/" + name); };
+    roots->roots[0] = {kit("root.der")};
+    roots->roots[1] = {kit("root.der")};
+    Registered::storage = Storage(kit("tvscrl.rdb"));
+    Add(crypto::tvs::crl_provider::CLSID_CrlProvider, ITvsCrlProvider::IID, &GetFactory<CreateCrl>);
+    Register("");
+    oru::objptr_t<ITvsSignatureVerifier> verifier;
+    ASSERT_EQ(Create(1, RevocationDatabaseIsRequired, &verifier), 0);
+    const oru::objptr_t<oru::IIO> stream = Stream(kit("signed.bin"));
+    ITvsVerificationResult* result = nullptr;
+    EXPECT_EQ(verifier->VerifyObject(stream.get(), TvsByteRange{}, &result), 0);
+    std::uint32_t flags = 0;
+    if (result) {
+        result->VerificationResultFlags(&flags);
+        result->Release();
+    }
+    EXPECT_EQ(flags, verdict::good);
+    const std::string path = std::string(TVS_KIT_DIR) + "/tvs_test_roots.json";
+    oru::wstring_t wide;
+    for (char c : path)
+        wide.append(static_cast<char16_t>(c));
+    RootCertificates loaded;
+    const auto tracer = oru::GetTracer(Locator());
+    ASSERT_EQ(crypto::tvs::test_root_loader::LoadTestRoots(verifier.get(), tracer.get(), wide,
+                                                           133932528000000000ull, &loaded),
+              0);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(ToBytes(loaded[0]), kit("root.der"));
 }
 
 } // namespace

@@ -87,14 +87,17 @@ std::vector<TvsSlice> Slices(const RootCertificates& roots) {
 
 } // namespace
 
-#define TVS_CRL_FAIL(tracer, rc, ...)                                                                        \
+#define TVS_CRL_FAIL(tracer, rc, ...) TVS_FAILURE_LINE(tracer, rc, __VA_ARGS__)
+
+// "BEGIN crl-provider=" and the provider's address, in the trace function of the operation.
+#define TVS_CRL_BEGIN(level)                                                                                 \
     do {                                                                                                     \
-        TVS_TRACE_LINE(fail_line, tracer, FailureLevel(rc));                                                 \
-        if (fail_line) {                                                                                     \
-            WriteReturn(fail_line, rc);                                                                      \
-            __VA_ARGS__;                                                                                     \
-            fail_line.Commit();                                                                              \
-        }                                                                                                    \
+        TVS_TRACE_LINE(begin_line, Tracer(), level);                                                         \
+        if (begin_line)                                                                                      \
+            begin_line.Text("BEGIN ")                                                                        \
+                .Text("crl-provider=")                                                                       \
+                .Address(static_cast<ITvsCrlProvider*>(this))                                                \
+                .Commit();                                                                                   \
     } while (0)
 
 oru::ResultCode CrlContainerImpl::GetData(const std::uint8_t** begin, const std::uint8_t** end) noexcept {
@@ -257,14 +260,7 @@ oru::objptr_t<ITvsCrlContainer> CrlProviderImpl::LoadContainer(storage::IDataSto
 
 oru::ResultCode CrlProviderImpl::GetCrlContainer(ITvsCrlContainer** container) noexcept {
     try {
-        {
-            TVS_TRACE_LINE(line, Tracer(), oru::trace::level_detail);
-            if (line)
-                line.Text("BEGIN ")
-                    .Text("crl-provider=")
-                    .Address(static_cast<ITvsCrlProvider*>(this))
-                    .Commit();
-        }
+        TVS_CRL_BEGIN(oru::trace::level_detail);
         if (!container)
             return oru::codes::invalid_argument;
         ITvsCrlContainer* current = nullptr;
@@ -292,14 +288,7 @@ oru::ResultCode CrlProviderImpl::GetCrlContainer(ITvsCrlContainer** container) n
 oru::ResultCode CrlProviderImpl::VerifyUpdate(storage::IDataStorage* storage,
                                               const StorageUpdateInfo* info) noexcept {
     try {
-        {
-            TVS_TRACE_LINE(line, Tracer(), oru::trace::level_info);
-            if (line)
-                line.Text("BEGIN ")
-                    .Text("crl-provider=")
-                    .Address(static_cast<ITvsCrlProvider*>(this))
-                    .Commit();
-        }
+        TVS_CRL_BEGIN(oru::trace::level_info);
         if (!NamesContainer(info)) {
             TVS_CRL_FAIL(Tracer(), oru::codes::no_error,
                          fail_line.Text("revocation container is not updated"));
@@ -358,11 +347,7 @@ oru::ResultCode CrlProviderImpl::VerifyUpdate(storage::IDataStorage* storage,
 }
 
 oru::ResultCode CrlProviderImpl::HandleUpdate(storage::IDataStorage*, const StorageUpdateInfo*) noexcept {
-    {
-        TVS_TRACE_LINE(line, Tracer(), oru::trace::level_info);
-        if (line)
-            line.Text("BEGIN ").Text("crl-provider=").Address(static_cast<ITvsCrlProvider*>(this)).Commit();
-    }
+    TVS_CRL_BEGIN(oru::trace::level_info);
     oru::objptr_t<ITvsCrlContainer> previous;
     ITvsCrlContainer* installed = nullptr;
     {
@@ -386,11 +371,7 @@ oru::ResultCode CrlProviderImpl::HandleUpdate(storage::IDataStorage*, const Stor
 }
 
 oru::ResultCode CrlProviderImpl::RollbackUpdate(storage::IDataStorage*, const StorageUpdateInfo*) noexcept {
-    {
-        TVS_TRACE_LINE(line, Tracer(), oru::trace::level_info);
-        if (line)
-            line.Text("BEGIN ").Text("crl-provider=").Address(static_cast<ITvsCrlProvider*>(this)).Commit();
-    }
+    TVS_CRL_BEGIN(oru::trace::level_info);
     oru::objptr_t<ITvsCrlContainer> dropped;
     {
         const std::lock_guard<std::mutex> update(m_update_lock);

@@ -142,15 +142,7 @@ private:
 
 } // namespace
 
-#define TVS_FAIL(rc, ...)                                                                                    \
-    do {                                                                                                     \
-        TVS_TRACE_LINE(fail_line, Tracer(), FailureLevel(rc));                                               \
-        if (fail_line) {                                                                                     \
-            WriteReturn(fail_line, rc);                                                                      \
-            __VA_ARGS__;                                                                                     \
-            fail_line.Commit();                                                                              \
-        }                                                                                                    \
-    } while (0)
+#define TVS_FAIL(rc, ...) TVS_FAILURE_LINE(Tracer(), rc, __VA_ARGS__)
 
 TvsRevocationCheckerFactoryImpl::TvsRevocationCheckerFactoryImpl(oru::ITracer* tracer,
                                                                  ITvsTrustedRootProvider* trusted,

@@ -16,6 +16,18 @@ inline std::uint32_t FailureLevel(oru::ResultCode code) noexcept {
     return code < 0 ? oru::trace::level_error : oru::trace::level_detail;
 }
 
+// A failure line of the service layer: "RETURN: " code ". " and what the statements after the code
+// write through `fail_line` (level 300 for a negative code, else 800).
+#define TVS_FAILURE_LINE(tracer, rc, ...)                                                                    \
+    do {                                                                                                     \
+        TVS_TRACE_LINE(fail_line, tracer, ::crypto::tvs::service::FailureLevel(rc));                         \
+        if (fail_line) {                                                                                     \
+            ::crypto::tvs::service::WriteReturn(fail_line, rc);                                              \
+            __VA_ARGS__;                                                                                     \
+            fail_line.Commit();                                                                              \
+        }                                                                                                    \
+    } while (0)
+
 // "END: " code ". "
 trace::TvsTraceLine& WriteEnd(trace::TvsTraceLine& line, oru::ResultCode code) noexcept;
 // "RETURN: " code ". "

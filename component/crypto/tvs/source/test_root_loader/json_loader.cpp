@@ -84,15 +84,7 @@ oru::ResultCode Convert(oru::types::variant_t& value, T* out) {
 
 } // namespace
 
-#define TVS_LOADER_FAIL(rc, ...)                                                                             \
-    do {                                                                                                     \
-        TVS_TRACE_LINE(fail_line, m_tracer.get(), FailureLevel(rc));                                         \
-        if (fail_line) {                                                                                     \
-            WriteReturn(fail_line, rc);                                                                      \
-            __VA_ARGS__;                                                                                     \
-            fail_line.Commit();                                                                              \
-        }                                                                                                    \
-    } while (0)
+#define TVS_LOADER_FAIL(rc, ...) TVS_FAILURE_LINE(m_tracer.get(), rc, __VA_ARGS__)
 
 oru::ResultCode JsonLoader::LoadTestRoots(ITvsSignatureVerifier* verifier,
                                           const oru::basic_string_t<char16_t>& path, std::uint64_t now,
