@@ -28,9 +28,9 @@ using namespace signature_test;
 // `content` signed by a signer of the set, through the generator's command.
 QByteArray Signed(const QString& scratch, const char* signer, const QByteArray& content) {
     WriteFile(scratch, content);
-    const int rc = QProcess::execute(
-        QStringLiteral(TVS_FIXTURE_PROGRAM),
-        {QStringLiteral("--update-sign"), QStringLiteral(UPDATE_PKI_DIR), QString::fromUtf8(signer), scratch});
+    const int rc = QProcess::execute(QStringLiteral(TVS_FIXTURE_PROGRAM),
+                                     {QStringLiteral("--update-sign"), QStringLiteral(UPDATE_PKI_DIR),
+                                      QString::fromUtf8(signer), scratch});
     EXPECT_EQ(rc, 0) << signer;
     return ReadFile(scratch);
 }
