@@ -9,6 +9,7 @@
 #include "service/internal_factory.h"
 #include "service/utils.h"
 #include "trusted_root_provider/configurable_provider_impl.h"
+#include "tvs/tvs_create_object.h"
 #include "tvs/tvs_flags.h"
 #include "tvs/tvs_result_codes.h"
 #include "tvs/tvs_test_root_loader.h"
@@ -27,6 +28,14 @@ using crypto::tvs::trusted_root_provider::ConfigurableProviderSettings;
 using crypto::tvs::trusted_root_provider::RootCertificateEntry;
 
 constexpr oru::ResultCode not_found = oru::codes::not_found;
+
+// Two threads asking for the internal factory get the same instance.
+void IInternalFactoryCheck(crypto::tvs::service::IInternalFactory* first) {
+    crypto::tvs::service::IInternalFactory* other = nullptr;
+    std::thread thread([&] { other = crypto::tvs::service::GetInternalFactory(); });
+    thread.join();
+    EXPECT_EQ(first, other);
+}
 
 TEST(TvsBuiltInRoots, NamesSizesAndTheCoreTrustsEach) {
     const LibraryScope library;
@@ -272,6 +281,34 @@ TEST_F(CheckerFactoryTest, SameSerialOtherCertificateIsRefused) {
     // The factory stays usable.
     ASSERT_EQ(factory->CreateRevocationChecker(List({"root"}), {}, &checker), 0);
     checker->operations->release(checker);
+}
+
+TEST_F(CheckerFactoryTest, InternalFactoryEdges) {
+    auto* factory = crypto::tvs::service::GetInternalFactory();
+    IInternalFactoryCheck(factory);
+    const auto tracer = oru::GetTracer(Locator());
+    // A verifier without roots is refused by the core; the checker handed over is released.
+    oru::objptr_t<ITvsRevocationCheckerFactory> checkers;
+    ASSERT_EQ(MakeFactory("", &checkers), 0);
+    TvsRevocationChecker* checker = nullptr;
+    ASSERT_EQ(checkers->CreateRevocationChecker({}, {}, &checker), 0);
+    ITvsSignatureVerifier* verifier = nullptr;
+    EXPECT_EQ(factory->CreateSignatureVerifier(
+                  tracer.get(), nullptr, nullptr,
+                  crypto::tvs::common_objects::RevocationCheckerRef::Attach(checker), &verifier),
+              oru::codes::invalid_argument);
+    EXPECT_EQ(verifier, nullptr);
+    // No CRL provider in the locator: the lookup's code, the out place unchanged.
+    ITvsCrlProvider* provider = nullptr;
+    EXPECT_TRUE(oru::Failed(factory->GetCrlProvider(tracer.get(), Locator(), &provider)));
+    EXPECT_EQ(provider, nullptr);
+    EXPECT_TRUE(Traced("Failed to get ITvsCrlProvider service interface"));
+    // Bytes that are no revocation database.
+    const Bytes junk(100, 0x5a);
+    const Bytes root = Root("root");
+    EXPECT_TRUE(oru::Failed(factory->ValidateRevocationDatabase(
+        tracer.get(), junk.data(), junk.data() + junk.size(), root.data(), root.data() + root.size())));
+    EXPECT_TRUE(Traced("ValidateRevocationDatabase() failed; TvsResult="));
 }
 
 TEST_F(CheckerFactoryTest, EmptyContainerServesEveryRequest) {
@@ -569,6 +606,59 @@ TEST_F(TvsServiceTest, SigningKitOutputsVerify) {
               0);
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(ToBytes(loaded[0]), kit("root.der"));
+}
+
+} // namespace
+} // namespace tvs_test
+
+namespace tvs_test {
+namespace {
+
+TEST_F(ServicesFixture, CreateObjectFunction) {
+    using crypto::tvs::service::CreateTvsObject;
+    Register("");
+    oru::CreationParameters record;
+    record.locator = Locator();
+    oru::IObject* object = nullptr;
+    EXPECT_EQ(CreateTvsObject(0x12345678, &record, &object), oru::codes::class_not_found);
+    for (oru::clsid_t clsid :
+         {crypto::tvs::service::hasher_factory_class, crypto::tvs::service::tvs_service_class,
+          crypto::tvs::trusted_root_provider::CLSID_ConfigurableProvider}) {
+        ASSERT_EQ(CreateTvsObject(clsid, &record, &object), 0) << clsid;
+        object->Release();
+    }
+    // The configurable provider's settings with their record type id.
+    ConfigurableProviderSettings settings;
+    RootCertificateEntry entry;
+    entry.name = oru::basic_string_t<char>("4820d1");
+    entry.classes.push_back(5);
+    settings.roots.push_back(entry);
+    record.caller_objects[0] = reinterpret_cast<oru::IObject*>(std::uintptr_t{0x1234});
+    record.caller_objects[1] = reinterpret_cast<oru::IObject*>(&settings);
+    EXPECT_EQ(
+        CreateTvsObject(crypto::tvs::trusted_root_provider::CLSID_ConfigurableProvider, &record, &object),
+        oru::codes::wrong_settings_type);
+    record.caller_objects[0] = reinterpret_cast<oru::IObject*>(
+        std::uintptr_t{crypto::tvs::trusted_root_provider::configurable_provider_settings_type});
+    ASSERT_EQ(
+        CreateTvsObject(crypto::tvs::trusted_root_provider::CLSID_ConfigurableProvider, &record, &object), 0);
+    oru::objptr_t<ITvsTrustedRootProvider> provider;
+    ASSERT_EQ(oru::QueryInterface(object, provider), 0);
+    object->Release();
+    RootCertificates list;
+    ASSERT_EQ(provider->GetTrustedRootCertificates(5, &list), 0);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].size(), 481u);
+    // The CRL provider's storage as a version-2 caller holds it.
+    const auto storage = Storage(Fixture("revocation/good.rdb"));
+    oru::CreationParameters crl;
+    crl.locator = Locator();
+    crl.caller_objects[1] = storage.get();
+    ASSERT_EQ(CreateTvsObject(crypto::tvs::crl_provider::CLSID_CrlProvider, &crl, &object), 0);
+    object->Release();
+    crl.caller_objects[1] = nullptr;
+    EXPECT_EQ(CreateTvsObject(crypto::tvs::crl_provider::CLSID_CrlProvider, &crl, &object),
+              oru::codes::invalid_argument);
 }
 
 } // namespace

@@ -31,21 +31,26 @@ TEST_P(Verdict, GivesResultFlagsAndCallbacks) {
     EXPECT_EQ(rc == tvsOk, (result.flags & VerificationResultFlags::Trusted) != 0);
 }
 
-std::string RowName(const testing::TestParamInfo<VerdictRow>& info) {
-    std::string name = std::string(info.param.fixture) + "_" + info.param.setup;
+// A test name of two texts: letters and digits, "_" for anything else.
+std::string TestName(const std::string& a, const std::string& b) {
+    std::string name = a + "_" + b;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
     return name;
 }
 
-std::vector<VerdictRow> AllRows() {
+template <typename Row>
+std::vector<Row> All(const Row* (*table)(std::size_t*)) {
     std::size_t n = 0;
-    const VerdictRow* rows = tvs_test::VerdictRows(&n);
-    return std::vector<VerdictRow>(rows, rows + n);
+    const Row* rows = table(&n);
+    return std::vector<Row>(rows, rows + n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Verdict, testing::ValuesIn(AllRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Table, Verdict, testing::ValuesIn(All(tvs_test::VerdictRows)),
+                         [](const testing::TestParamInfo<VerdictRow>& info) {
+                             return TestName(info.param.fixture, info.param.setup);
+                         });
 
 } // namespace
 
@@ -72,21 +77,10 @@ TEST_P(DatabaseVerdict, GivesResultFlagsAndCallbacks) {
     EXPECT_EQ(callbacks.Seen(), row.callbacks);
 }
 
-std::string DatabaseRowName(const testing::TestParamInfo<DatabaseVerdictRow>& info) {
-    std::string name = std::string(info.param.database) + "_" + info.param.root;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-std::vector<DatabaseVerdictRow> AllDatabaseRows() {
-    std::size_t n = 0;
-    const DatabaseVerdictRow* rows = tvs_test::DatabaseVerdictRows(&n);
-    return std::vector<DatabaseVerdictRow>(rows, rows + n);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, DatabaseVerdict, testing::ValuesIn(AllDatabaseRows()), DatabaseRowName);
+INSTANTIATE_TEST_SUITE_P(Table, DatabaseVerdict, testing::ValuesIn(All(tvs_test::DatabaseVerdictRows)),
+                         [](const testing::TestParamInfo<DatabaseVerdictRow>& info) {
+                             return TestName(info.param.database, info.param.root);
+                         });
 
 } // namespace
 
@@ -142,6 +136,8 @@ TEST(VerdictIndependently, ContentDigestsAreTheEnginesDigests) {
             std::fill_n(bytes.begin() + tvs_fixture::PeCertificateEntryOffset(image), 8, 0);
         }
         ASSERT_EQ(callbacks.total_size, bytes.size()) << fixture;
+        // The block ends the object; an object without one is checked whole.
+        EXPECT_EQ(callbacks.checked_size + callbacks.container_size, bytes.size()) << fixture;
         const tvs_test::Bytes before(bytes.begin(),
                                      bytes.begin() + static_cast<std::ptrdiff_t>(callbacks.checked_size));
         if (callbacks.checked_size < bytes.size())

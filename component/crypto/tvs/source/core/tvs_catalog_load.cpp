@@ -15,18 +15,6 @@ namespace {
 
 constexpr std::uint32_t readChunk = 65536;
 
-bool Copy(const TvsSlice& source, TvsSlice* copy) {
-    *copy = TvsSlice{};
-    if (source.length == 0)
-        return true;
-    auto* bytes = static_cast<std::uint8_t*>(TvsAlloc(source.length));
-    if (!bytes)
-        return false;
-    std::memcpy(bytes, source.data, source.length);
-    *copy = TvsSlice{bytes, source.length};
-    return true;
-}
-
 // The catalog record: the content's hash sets (their digest attributes dropped) and the machine's
 // accepted signers.
 TvsResult BuildCatalog(const TvsCatalogContent& content, const TvsList* accepted, TvsCatalog** out) {
@@ -46,7 +34,7 @@ TvsResult BuildCatalog(const TvsCatalogContent& content, const TvsList* accepted
         ok = to.digests != nullptr;
         for (std::uint32_t j = 0; ok && j < from.count; ++j, ++to.count) {
             TvsSlice digest;
-            ok = Copy(from.entries[j].digest, &digest);
+            ok = TvsCopySlice(from.entries[j].digest, &digest);
             to.digests[j] = TvsCatalogDigest{const_cast<std::uint8_t*>(digest.data), digest.length};
         }
     }
@@ -56,16 +44,8 @@ TvsResult BuildCatalog(const TvsCatalogContent& content, const TvsList* accepted
     }
     for (const TvsListNode* n = TvsListFirst(accepted); ok && n != TvsListEnd(accepted); n = n->next) {
         const auto* from = static_cast<const TvsCatalogCandidate*>(n->element);
-        TvsCatalogEntry& to = c->entries[c->entry_count++];
-        to.chain_flags = from->chain;
-        to.timestamp_flags = from->timestamp;
-        ok = Copy(from->signer_serial, &to.signer_serial) && Copy(from->root_serial, &to.root_serial);
-        if (ok && from->purpose_count) {
-            to.purposes = static_cast<TvsSlice*>(TvsAllocZero(from->purpose_count * sizeof(TvsSlice)));
-            ok = to.purposes != nullptr;
-            for (std::uint32_t j = 0; ok && j < from->purpose_count; ++j, ++to.purpose_count)
-                ok = Copy(from->purposes[j], &to.purposes[j]);
-        }
+        ok = TvsCatalogEntryFill(from->signer_serial, from->root_serial, from->purposes, from->purpose_count,
+                                 from->chain, from->timestamp, &c->entries[c->entry_count++]);
     }
     if (!ok) {
         TvsCatalogFree(c);

@@ -62,19 +62,29 @@ const TvsRevocationCheckerEntry* FindEntry(const CoreChecker* c, const TvsSlice*
     return nullptr;
 }
 
+// The database of the chain root's hierarchy: -8 for a root the checker does not know; none (the
+// check skipped) for a root without a database.
+TvsResult DatabaseOf(TvsRevocationChecker* checker, const TvsSlice* root_serial, std::uint32_t* flags,
+                     const TvsRevocationDb** database) {
+    const TvsRevocationCheckerEntry* entry = FindEntry(Core(checker), root_serial);
+    if (!entry)
+        return tvsErrUnknown;
+    if (!entry->database)
+        *flags |= RevocationCheckSkipped;
+    *database = entry->database;
+    return tvsOk;
+}
+
 TvsResult CheckSerial(TvsRevocationChecker* checker, const TvsSlice* root_serial, const TvsSlice* serial,
                       std::uint64_t time, std::uint32_t* flags) {
     if (!checker || !root_serial || !serial || !flags)
         return tvsErrInvalidArgument;
-    const TvsRevocationCheckerEntry* entry = FindEntry(Core(checker), root_serial);
-    if (!entry)
-        return tvsErrUnknown;
-    if (!entry->database) {
-        *flags |= RevocationCheckSkipped;
-        return tvsOk;
-    }
+    const TvsRevocationDb* database = nullptr;
+    TvsResult rc = DatabaseOf(checker, root_serial, flags, &database);
+    if (rc < 0 || !database)
+        return rc;
     std::uint64_t revoked_at = 0;
-    const TvsResult rc = TvsRevocationFindSerial(entry->database, serial->data, serial->length, &revoked_at);
+    rc = TvsRevocationFindSerial(database, serial->data, serial->length, &revoked_at);
     if (rc == tvsErrNotFound)
         return tvsOk;
     if (rc < 0)
@@ -196,6 +206,7 @@ TvsResult TvsCreateRevocationChecker(const TvsSlice* required_roots, std::uint32
         }
         ++c->count;
         AsndCertificateRecordInit(&entries[i].root->record);
+        // A refused root is reported by its entry index: required roots first, then optional ones.
         rc = TvsPrepareTrustedRoot(&der, i, callbacks, entries[i].root);
         entries[i].optional = !required && !optional_roots_need_database;
     }

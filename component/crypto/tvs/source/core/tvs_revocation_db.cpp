@@ -53,16 +53,44 @@ bool IsDb(const TvsRevocationDb* db) {
     return db && db->magic == tvsRevocationDbMagic;
 }
 
-// A directory of `count` entries of `entry_size` bytes at `first` whose items {size, offset} (at
-// `size_at` and `offset_at` inside an entry) must lie in order from `first_free` on, within the limit.
-TvsResult CheckPlacement(const Bounded& r, std::uint64_t first, std::uint32_t count, std::uint32_t entry_size,
-                         std::uint32_t size_at, std::uint32_t offset_at) {
-    std::uint64_t free_from = first + std::uint64_t{count} * entry_size;
-    for (std::uint32_t i = 0; i < count; ++i) {
+// Magic and version (-4), then the format's own length at offset 8 (at most the bytes given, -3),
+// which becomes the limit of every further read.
+TvsResult ReadHeader(Bounded& r, std::uint32_t expected_magic) {
+    std::uint32_t magic = 0, version = 0, length = 0;
+    if (!r.Read32(0, &magic) || !r.Read32(4, &version))
+        return tvsErrNotEnough;
+    if (magic != expected_magic || version != tvsRevocationVersion)
+        return tvsErrInvalidFormat;
+    if (!r.Read32(8, &length))
+        return tvsErrNotEnough;
+    if (length > r.limit)
+        return tvsErrInvalidArgument;
+    r.limit = length;
+    return tvsOk;
+}
+
+// The directory whose offset is the field at `field`, at least `lowest`: its count of entries of
+// `entry_size` bytes, which must fit the limit, and the items {size, offset} of its entries (at
+// `size_at` and `offset_at` inside an entry), each at or after the end of the directory and of the
+// item before it, and within the limit.
+TvsResult ReadDirectory(const Bounded& r, std::uint32_t field, std::uint32_t lowest, std::uint32_t entry_size,
+                        std::uint32_t size_at, std::uint32_t offset_at, std::uint32_t* directory,
+                        std::uint32_t* count) {
+    if (!r.Read32(field, directory))
+        return tvsErrNotEnough;
+    if (*directory < lowest)
+        return tvsErrInvalidArgument;
+    if (!r.Read32(*directory, count))
+        return tvsErrNotEnough;
+    const std::uint64_t first = std::uint64_t{*directory} + 4;
+    if (std::uint64_t{*count} * entry_size > r.limit - first)
+        return tvsErrInvalidArgument;
+    std::uint64_t free_from = first + std::uint64_t{*count} * entry_size;
+    for (std::uint32_t i = 0; i < *count; ++i) {
         std::uint32_t size = 0, offset = 0;
         const std::uint64_t at = first + std::uint64_t{i} * entry_size;
-        if (!r.Read32(at + size_at, &size) || !r.Read32(at + offset_at, &offset))
-            return tvsErrNotEnough;
+        r.Read32(at + size_at, &size);
+        r.Read32(at + offset_at, &offset);
         if (offset < free_from || std::uint64_t{offset} + size > r.limit)
             return tvsErrInvalidArgument;
         free_from = std::uint64_t{offset} + size;
@@ -206,32 +234,17 @@ TvsResult TvsRevocationLoadContainer(const std::uint8_t* bytes, std::uint32_t le
     if (!container || !bytes || !length)
         return tvsErrInvalidArgument;
     Bounded r{bytes, length};
-    std::uint32_t magic = 0, version = 0, total = 0, directory = 0, count = 0;
-    if (!r.Read32(0, &magic) || !r.Read32(4, &version))
-        return tvsErrNotEnough;
-    if (magic != tvsRevocationContainerMagic || version != tvsRevocationVersion)
-        return tvsErrInvalidFormat;
-    if (!r.Read32(8, &total))
-        return tvsErrNotEnough;
-    if (total > length)
-        return tvsErrInvalidArgument;
-    r.limit = total;
-    if (!r.Read32(12, &directory))
-        return tvsErrNotEnough;
-    if (directory < 16)
-        return tvsErrInvalidArgument;
-    if (!r.Read32(directory, &count))
-        return tvsErrNotEnough;
-    if (std::uint64_t{count} * 8 > r.limit - (std::uint64_t{directory} + 4))
-        return tvsErrInvalidArgument;
-    TvsResult rc = CheckPlacement(r, std::uint64_t{directory} + 4, count, 8, 0, 4);
+    std::uint32_t directory = 0, count = 0;
+    TvsResult rc = ReadHeader(r, tvsRevocationContainerMagic);
+    if (rc == tvsOk)
+        rc = ReadDirectory(r, 12, 16, 8, 0, 4, &directory, &count);
     if (rc < 0)
         return rc;
     auto* c = static_cast<TvsRevocationContainer*>(TvsAllocZero(sizeof(TvsRevocationContainer)));
     if (!c)
         return tvsErrBadAlloc;
-    c->magic = magic;
-    c->version = version;
+    c->magic = tvsRevocationContainerMagic;
+    c->version = tvsRevocationVersion;
     if (count) {
         c->databases =
             static_cast<TvsRevocationContainerDb*>(TvsAllocZero(count * sizeof(TvsRevocationContainerDb)));
@@ -287,21 +300,15 @@ TvsResult TvsRevocationGetHierarchyId(const std::uint8_t* bytes, std::uint32_t l
     if (!bytes || !length || !id || !id_length)
         return tvsErrInvalidArgument;
     Bounded r{bytes, length};
-    std::uint32_t magic = 0, version = 0, size = 0, l = 0;
-    if (!r.Read32(0, &magic) || !r.Read32(4, &version))
-        return tvsErrNotEnough;
-    if (magic != tvsRevocationDbMagic || version != tvsRevocationVersion)
-        return tvsErrInvalidFormat;
-    if (!r.Read32(8, &size))
-        return tvsErrNotEnough;
-    if (size > length)
-        return tvsErrInvalidArgument;
-    r.limit = size;
+    std::uint32_t l = 0;
+    const TvsResult rc = ReadHeader(r, tvsRevocationDbMagic);
+    if (rc < 0)
+        return rc;
     if (!r.Read32(12, &l))
         return tvsErrNotEnough;
     if (l > 64)
         return tvsErrInvalidArgument;
-    if (size < 80)
+    if (r.limit < 80)
         return tvsErrNotEnough;
     *id = bytes + 80 - l;
     *id_length = l;
@@ -316,19 +323,13 @@ TvsResult TvsRevocationLoadDb(const std::uint8_t* bytes, std::uint32_t length, T
     TvsResult rc = TvsRevocationGetHierarchyId(bytes, length, &id, &id_length);
     if (rc < 0)
         return rc;
-    std::uint32_t size = 0, directory = 0, count = 0;
-    Bounded{bytes, length}.Read32(8, &size); // checked by the header read above
-    const Bounded r{bytes, size};
+    std::uint32_t directory = 0, count = 0;
+    Bounded r{bytes, length};
+    ReadHeader(r, tvsRevocationDbMagic); // checked above; sets the limit S
     std::uint64_t issued = 0;
-    if (!r.Read64(80, &issued) || !r.Read32(88, &directory))
+    if (!r.Read64(80, &issued))
         return tvsErrNotEnough;
-    if (directory < 92)
-        return tvsErrInvalidArgument;
-    if (!r.Read32(directory, &count))
-        return tvsErrNotEnough;
-    if (std::uint64_t{count} * 12 > r.limit - (std::uint64_t{directory} + 4))
-        return tvsErrInvalidArgument;
-    rc = CheckPlacement(r, std::uint64_t{directory} + 4, count, 12, 4, 8);
+    rc = ReadDirectory(r, 88, 92, 12, 4, 8, &directory, &count);
     if (rc < 0)
         return rc;
     auto* db = static_cast<TvsRevocationDb*>(TvsAllocZero(sizeof(TvsRevocationDb)));
@@ -389,41 +390,63 @@ TvsResult TvsRevocationFreeDb(TvsRevocationDb* database) {
     return tvsOk;
 }
 
+namespace {
+
+// The lookup over the sections of `type`: groups placed against the key by `group_order`, entries of
+// `entry_size` bytes by `entry_order` (<0 before the key, 0 the key, >0 after it). In a sorted database
+// this is the format's walk (the first section of the type, the key's group, up to the first larger
+// entry); in any other every section of the type, every group and entry is searched. The entry found,
+// or null.
+template <typename Group, typename GroupOrder, typename EntryOrder>
+const std::uint8_t* Find(const TvsRevocationDb* db, std::uint32_t type, Group* TvsRevocationSection::*groups,
+                         std::uint64_t entry_size, GroupOrder group_order, EntryOrder entry_order) {
+    for (std::uint32_t i = 0; i < db->section_count; ++i) {
+        const TvsRevocationSection& s = db->sections[i];
+        if (db->sorted && s.type > type)
+            break;
+        if (s.type != type)
+            continue;
+        for (std::uint32_t g = 0; g < s.group_count; ++g) {
+            const Group& group = (s.*groups)[g];
+            const int place = group_order(group);
+            if (place != 0) {
+                if (db->sorted && place > 0)
+                    break;
+                continue;
+            }
+            for (std::uint32_t e = 0; e < group.count; ++e) {
+                const std::uint8_t* entry = group.entries + e * entry_size;
+                const int order = entry_order(entry);
+                if (order == 0)
+                    return entry;
+                if (db->sorted && order > 0)
+                    return nullptr;
+            }
+            if (db->sorted)
+                return nullptr;
+        }
+        if (db->sorted)
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 TvsResult TvsRevocationFindSerial(const TvsRevocationDb* db, const std::uint8_t* serial, std::uint32_t length,
                                   std::uint64_t* revocation_time) {
     if (!IsDb(db) || !serial || !length || !revocation_time)
         return tvsErrInvalidArgument;
-    for (std::uint32_t i = 0; i < db->section_count; ++i) {
-        const TvsRevocationSection& s = db->sections[i];
-        if (db->sorted && s.type > 1)
-            break;
-        if (s.type != 1)
-            continue;
-        for (std::uint32_t g = 0; g < s.group_count; ++g) {
-            const TvsRevokedSerialGroup& group = s.serial_groups[g];
-            if (group.key_length != length) {
-                if (db->sorted && group.key_length > length)
-                    break;
-                continue;
-            }
-            const std::uint64_t size = std::uint64_t{length} + 8;
-            for (std::uint32_t e = 0; e < group.count; ++e) {
-                const std::uint8_t* entry = group.entries + e * size;
-                const int order = CompareBytes(entry, serial, length);
-                if (order == 0) {
-                    *revocation_time = Le64(entry + length);
-                    return tvsOk;
-                }
-                if (db->sorted && order > 0)
-                    return tvsErrNotFound;
-            }
-            if (db->sorted)
-                return tvsErrNotFound;
-        }
-        if (db->sorted)
-            break; // the first section of the type is the only one
-    }
-    return tvsErrNotFound;
+    const std::uint8_t* entry = Find(
+        db, 1, &TvsRevocationSection::serial_groups, std::uint64_t{length} + 8,
+        [&](const TvsRevokedSerialGroup& g) {
+            return g.key_length == length ? 0 : g.key_length < length ? -1 : 1;
+        },
+        [&](const std::uint8_t* e) { return CompareBytes(e, serial, length); });
+    if (!entry)
+        return tvsErrNotFound;
+    *revocation_time = Le64(entry + length);
+    return tvsOk;
 }
 
 TvsResult TvsRevocationFindSignature(const TvsRevocationDb* db, const TvsRevokedSignature* signature) {
@@ -431,33 +454,9 @@ TvsResult TvsRevocationFindSignature(const TvsRevocationDb* db, const TvsRevoked
         !signature->serial_length)
         return tvsErrInvalidArgument;
     const TvsRevokedSignature& key = *signature;
-    for (std::uint32_t i = 0; i < db->section_count; ++i) {
-        const TvsRevocationSection& s = db->sections[i];
-        if (db->sorted && s.type > 2)
-            break;
-        if (s.type != 2)
-            continue;
-        for (std::uint32_t g = 0; g < s.group_count; ++g) {
-            const TvsRevokedSignatureGroup& group = s.signature_groups[g];
-            const int group_order = SignatureGroupOrder(group, key);
-            if (group_order != 0) {
-                if (db->sorted && group_order > 0)
-                    break;
-                continue;
-            }
-            const std::uint64_t size = std::uint64_t{key.digest_length} + key.serial_length;
-            for (std::uint32_t e = 0; e < group.count; ++e) {
-                const int order = SignatureEntryOrder(group.entries + e * size, key);
-                if (order == 0)
-                    return tvsOk;
-                if (db->sorted && order > 0)
-                    return tvsErrNotFound;
-            }
-            if (db->sorted)
-                return tvsErrNotFound;
-        }
-        if (db->sorted)
-            break;
-    }
-    return tvsErrNotFound;
+    const std::uint8_t* entry = Find(
+        db, 2, &TvsRevocationSection::signature_groups, std::uint64_t{key.digest_length} + key.serial_length,
+        [&](const TvsRevokedSignatureGroup& g) { return SignatureGroupOrder(g, key); },
+        [&](const std::uint8_t* e) { return SignatureEntryOrder(e, key); });
+    return entry ? tvsOk : tvsErrNotFound;
 }

@@ -176,6 +176,8 @@ TvsResult TvsCheckSignerInfo(TvsStateMachine* m, TvsList* chain, const TvsList* 
         result = MalformedContent;
         return ops->SignerInfoChecked(m, signer, signing_time, result);
     }
+    // The token is read once and kept for the time-stamp check below: reading the same bytes again
+    // would give the same record.
     rc = ReadToken(token_value, &token, &signing_time);
     if (rc == tvsErrBadAlloc)
         return rc;

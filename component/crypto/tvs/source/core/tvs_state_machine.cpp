@@ -27,6 +27,24 @@ bool AllTrusted(const std::uint32_t* words, int count) {
     return true;
 }
 
+// The word of four (chain, time-stamp, signer info, SignedData) that the current state works on, or
+// null outside any SignedData.
+std::uint32_t* WordOfState(std::uint32_t state, std::uint32_t* chain, std::uint32_t* timestamp,
+                           std::uint32_t* signer, std::uint32_t* signed_data) {
+    switch (state) {
+    case tvsStateContentChain:
+        return chain;
+    case tvsStateTimestampChain:
+        return timestamp;
+    case tvsStateSignerInfo:
+        return signer;
+    case tvsStateSignedData:
+        return signed_data;
+    default:
+        return nullptr;
+    }
+}
+
 // Operations both machines share.
 
 TvsVerifier* GetVerifier(TvsStateMachine* m) {
@@ -68,20 +86,8 @@ TvsResult BeginTimestampChainState(TvsStateMachine* m) {
 
 // The embedded machine.
 
-// The word AddFlags and the chain reports work on in the current state, or null.
 std::uint32_t* EmbeddedWord(TvsStateMachine* m) {
-    switch (m->state) {
-    case tvsStateContentChain:
-        return &m->chain;
-    case tvsStateTimestampChain:
-        return &m->timestamp;
-    case tvsStateSignerInfo:
-        return &m->signer;
-    case tvsStateSignedData:
-        return &m->signed_data;
-    default:
-        return nullptr;
-    }
+    return WordOfState(m->state, &m->chain, &m->timestamp, &m->signer, &m->signed_data);
 }
 
 TvsResult EmbeddedCheckEntryRevocation(TvsStateMachine* m, const TvsSlice* root_serial,
@@ -90,44 +96,6 @@ TvsResult EmbeddedCheckEntryRevocation(TvsStateMachine* m, const TvsSlice* root_
         return tvsErrInvalidArgument;
     TvsRevocationChecker* checker = m->verifier->shared->checker;
     return checker->operations->check_entry(checker, root_serial, signer_serial, m->hash, &m->digest, flags);
-}
-
-TvsResult EmbeddedAddFlags(TvsStateMachine* m, std::uint32_t flags) {
-    if (!m)
-        return tvsErrInvalidArgument;
-    std::uint32_t* word = EmbeddedWord(m);
-    if (!word)
-        return tvsErrUnknown;
-    *word |= flags;
-    return tvsOk;
-}
-
-TvsResult EmbeddedOnChainIncomplete(TvsStateMachine* m, std::uint32_t flags, const TvsList* chain) {
-    if (!m || !chain)
-        return tvsErrInvalidArgument;
-    if (m->state == tvsStateContentChain) {
-        m->chain |= flags;
-        return TvsNotify(m->callbacks, &TvsResultCallbackTable::OnContentChainIncomplete, chain);
-    }
-    if (m->state == tvsStateTimestampChain) {
-        m->timestamp |= flags;
-        return TvsNotify(m->callbacks, &TvsResultCallbackTable::OnTimestampChainIncomplete, chain);
-    }
-    return tvsErrUnknown;
-}
-
-TvsResult EmbeddedOnChainValidated(TvsStateMachine* m, const TvsList* chain, std::uint32_t flags) {
-    if (!m || !chain)
-        return tvsErrInvalidArgument;
-    if (m->state == tvsStateContentChain) {
-        m->chain |= flags;
-        return TvsNotify(m->callbacks, &TvsResultCallbackTable::OnValidatedContentChain, chain, flags);
-    }
-    if (m->state == tvsStateTimestampChain) {
-        m->timestamp |= flags;
-        return TvsNotify(m->callbacks, &TvsResultCallbackTable::OnValidatedTimestampChain, chain, flags);
-    }
-    return tvsErrUnknown;
 }
 
 TvsResult EmbeddedBeginContentChain(TvsStateMachine* m) {
@@ -244,15 +212,61 @@ TvsResult EmbeddedIsNextSignedDataRequired(TvsStateMachine* m) {
              : tvsErrInvalidArgument;
 }
 
+using WordOf = std::uint32_t* (*)(TvsStateMachine*);
+
+// ORs the flags into the machine's word of the state (-8 outside a SignedData); the catalog machine
+// has nothing to add to without a current entry.
+template <WordOf Word, bool PerEntry>
+TvsResult AddFlags(TvsStateMachine* m, std::uint32_t flags) {
+    if (!m)
+        return tvsErrInvalidArgument;
+    if (PerEntry && !m->current)
+        return tvsOk;
+    std::uint32_t* word = Word(m);
+    if (!word)
+        return tvsErrUnknown;
+    *word |= flags;
+    return tvsOk;
+}
+
+// The chain reports: the flags go into the machine's word of the chain being built (state 1 or 2).
+template <WordOf Word>
+TvsResult OnChainIncomplete(TvsStateMachine* m, std::uint32_t flags, const TvsList* chain) {
+    if (!m || !chain)
+        return tvsErrInvalidArgument;
+    if (m->state != tvsStateContentChain && m->state != tvsStateTimestampChain)
+        return tvsErrUnknown;
+    if (std::uint32_t* word = Word(m))
+        *word |= flags;
+    return TvsNotify(m->callbacks,
+                     m->state == tvsStateContentChain ? &TvsResultCallbackTable::OnContentChainIncomplete
+                                                      : &TvsResultCallbackTable::OnTimestampChainIncomplete,
+                     chain);
+}
+
+template <WordOf Word>
+TvsResult OnChainValidated(TvsStateMachine* m, const TvsList* chain, std::uint32_t flags) {
+    if (!m || !chain)
+        return tvsErrInvalidArgument;
+    if (m->state != tvsStateContentChain && m->state != tvsStateTimestampChain)
+        return tvsErrUnknown;
+    if (std::uint32_t* word = Word(m))
+        *word |= flags;
+    return TvsNotify(m->callbacks,
+                     m->state == tvsStateContentChain ? &TvsResultCallbackTable::OnValidatedContentChain
+                                                      : &TvsResultCallbackTable::OnValidatedTimestampChain,
+                     chain, flags);
+}
+
 const TvsStateMachineOperations embedded_operations = {
     GetVerifier,
     GetChainMode,
     EmbeddedCheckEntryRevocation,
-    EmbeddedAddFlags,
+    AddFlags<EmbeddedWord, false>,
     OnSignCheckFailure,
-    EmbeddedOnChainIncomplete,
+    OnChainIncomplete<EmbeddedWord>,
     OnChainComplete,
-    EmbeddedOnChainValidated,
+    OnChainValidated<EmbeddedWord>,
     EmbeddedBeginContentChain,
     EmbeddedCheckPurposes,
     EmbeddedEndContentChain,
@@ -270,20 +284,10 @@ const TvsStateMachineOperations embedded_operations = {
 // The catalog machine: chain and signer checks are collected per signer info into candidates; the
 // purposes and the entry's revocation are checked per hash when the catalog is used.
 
+// The current entry's word of the state; null without an entry.
 std::uint32_t* CandidateWord(TvsStateMachine* m) {
     TvsCatalogCandidate* c = m->current;
-    switch (m->state) {
-    case tvsStateContentChain:
-        return &c->chain;
-    case tvsStateTimestampChain:
-        return &c->timestamp;
-    case tvsStateSignerInfo:
-        return &c->signer;
-    case tvsStateSignedData:
-        return &c->signed_data;
-    default:
-        return nullptr;
-    }
+    return c ? WordOfState(m->state, &c->chain, &c->timestamp, &c->signer, &c->signed_data) : nullptr;
 }
 
 void DiscardCurrent(TvsStateMachine* m) {
@@ -300,44 +304,6 @@ TvsResult CatalogCheckEntryRevocation(TvsStateMachine* m, const TvsSlice* root_s
     m->current->root_serial = *root_serial;
     m->current->signer_serial = *signer_serial;
     return tvsOk;
-}
-
-TvsResult CatalogAddFlags(TvsStateMachine* m, std::uint32_t flags) {
-    if (!m)
-        return tvsErrInvalidArgument;
-    if (!m->current)
-        return tvsOk;
-    std::uint32_t* word = CandidateWord(m);
-    if (!word)
-        return tvsErrUnknown;
-    *word |= flags;
-    return tvsOk;
-}
-
-TvsResult CatalogOnChainIncomplete(TvsStateMachine* m, std::uint32_t flags, const TvsList* chain) {
-    if (!m || !chain)
-        return tvsErrInvalidArgument;
-    if (m->state != tvsStateContentChain && m->state != tvsStateTimestampChain)
-        return tvsErrUnknown;
-    if (m->current)
-        *CandidateWord(m) |= flags;
-    return TvsNotify(m->callbacks,
-                     m->state == tvsStateContentChain ? &TvsResultCallbackTable::OnContentChainIncomplete
-                                                      : &TvsResultCallbackTable::OnTimestampChainIncomplete,
-                     chain);
-}
-
-TvsResult CatalogOnChainValidated(TvsStateMachine* m, const TvsList* chain, std::uint32_t flags) {
-    if (!m || !chain)
-        return tvsErrInvalidArgument;
-    if (m->state != tvsStateContentChain && m->state != tvsStateTimestampChain)
-        return tvsErrUnknown;
-    if (m->current)
-        *CandidateWord(m) |= flags;
-    return TvsNotify(m->callbacks,
-                     m->state == tvsStateContentChain ? &TvsResultCallbackTable::OnValidatedContentChain
-                                                      : &TvsResultCallbackTable::OnValidatedTimestampChain,
-                     chain, flags);
 }
 
 TvsResult CatalogBeginContentChain(TvsStateMachine* m) {
@@ -464,11 +430,11 @@ const TvsStateMachineOperations catalog_operations = {
     GetVerifier,
     GetChainMode,
     CatalogCheckEntryRevocation,
-    CatalogAddFlags,
+    AddFlags<CandidateWord, true>,
     OnSignCheckFailure,
-    CatalogOnChainIncomplete,
+    OnChainIncomplete<CandidateWord>,
     OnChainComplete,
-    CatalogOnChainValidated,
+    OnChainValidated<CandidateWord>,
     CatalogBeginContentChain,
     CatalogCheckPurposes,
     CatalogEndContentChain,

@@ -17,18 +17,6 @@ void FreeBytes(const TvsSlice& slice) {
     TvsFree(const_cast<std::uint8_t*>(slice.data));
 }
 
-bool CopyBytes(const TvsSlice& source, TvsSlice* copy) {
-    *copy = TvsSlice{};
-    if (source.length == 0)
-        return true;
-    auto* bytes = static_cast<std::uint8_t*>(TvsAlloc(source.length));
-    if (!bytes)
-        return false;
-    std::memcpy(bytes, source.data, source.length);
-    *copy = TvsSlice{bytes, source.length};
-    return true;
-}
-
 void ReleaseShared(TvsVerifierShared* shared) {
     if (!shared || shared->references.fetch_sub(1) != 1)
         return;
@@ -41,6 +29,36 @@ void ReleaseShared(TvsVerifierShared* shared) {
 }
 
 } // namespace
+
+bool TvsCopySlice(const TvsSlice& source, TvsSlice* copy) {
+    *copy = TvsSlice{};
+    if (source.length == 0)
+        return true;
+    auto* bytes = static_cast<std::uint8_t*>(TvsAlloc(source.length));
+    if (!bytes)
+        return false;
+    std::memcpy(bytes, source.data, source.length);
+    *copy = TvsSlice{bytes, source.length};
+    return true;
+}
+
+bool TvsCatalogEntryFill(const TvsSlice& signer_serial, const TvsSlice& root_serial, const TvsSlice* purposes,
+                         std::uint32_t purpose_count, std::uint32_t chain_flags,
+                         std::uint32_t timestamp_flags, TvsCatalogEntry* to) {
+    to->chain_flags = chain_flags;
+    to->timestamp_flags = timestamp_flags;
+    if (!TvsCopySlice(signer_serial, &to->signer_serial) || !TvsCopySlice(root_serial, &to->root_serial))
+        return false;
+    if (purpose_count == 0)
+        return true;
+    to->purposes = static_cast<TvsSlice*>(TvsAllocZero(purpose_count * sizeof(TvsSlice)));
+    if (!to->purposes)
+        return false;
+    for (; to->purpose_count < purpose_count; ++to->purpose_count)
+        if (!TvsCopySlice(purposes[to->purpose_count], &to->purposes[to->purpose_count]))
+            return false;
+    return true;
+}
 
 void TvsCatalogFree(TvsCatalog* catalog) {
     if (!catalog)
@@ -82,7 +100,7 @@ TvsResult TvsCatalogCopy(const TvsCatalog* source, TvsCatalog** copy) {
             ok = to.digests != nullptr;
             for (std::uint32_t j = 0; ok && j < from.count; ++j, ++to.count) {
                 TvsSlice digest;
-                ok = CopyBytes(TvsSlice{from.digests[j].bytes, from.digests[j].size}, &digest);
+                ok = TvsCopySlice(TvsSlice{from.digests[j].bytes, from.digests[j].size}, &digest);
                 to.digests[j] = TvsCatalogDigest{const_cast<std::uint8_t*>(digest.data), digest.length};
             }
         }
@@ -93,17 +111,8 @@ TvsResult TvsCatalogCopy(const TvsCatalog* source, TvsCatalog** copy) {
         ok = c->entries != nullptr;
         for (std::uint32_t i = 0; ok && i < source->entry_count; ++i, ++c->entry_count) {
             const TvsCatalogEntry& from = source->entries[i];
-            TvsCatalogEntry& to = c->entries[i];
-            to.chain_flags = from.chain_flags;
-            to.timestamp_flags = from.timestamp_flags;
-            ok = CopyBytes(from.signer_serial, &to.signer_serial) &&
-                 CopyBytes(from.root_serial, &to.root_serial);
-            if (ok && from.purpose_count) {
-                to.purposes = static_cast<TvsSlice*>(TvsAllocZero(from.purpose_count * sizeof(TvsSlice)));
-                ok = to.purposes != nullptr;
-                for (std::uint32_t j = 0; ok && j < from.purpose_count; ++j, ++to.purpose_count)
-                    ok = CopyBytes(from.purposes[j], &to.purposes[j]);
-            }
+            ok = TvsCatalogEntryFill(from.signer_serial, from.root_serial, from.purposes, from.purpose_count,
+                                     from.chain_flags, from.timestamp_flags, &c->entries[i]);
         }
     }
     if (!ok) {

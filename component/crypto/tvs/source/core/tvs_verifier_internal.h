@@ -47,6 +47,13 @@ struct TvsVerificationContext {
     TvsResultCallbacks* callbacks;
 };
 
+// An owned copy of the bytes (an empty slice for none); false when it cannot be had.
+bool TvsCopySlice(const TvsSlice& source, TvsSlice* copy);
+// Fills `entry` with owned copies of the serials and purposes and the two words; false (the parts
+// copied stay in the entry for TvsCatalogFree) when memory runs out.
+bool TvsCatalogEntryFill(const TvsSlice& signer_serial, const TvsSlice& root_serial, const TvsSlice* purposes,
+                         std::uint32_t purpose_count, std::uint32_t chain_flags,
+                         std::uint32_t timestamp_flags, TvsCatalogEntry* entry);
 // Releases a catalog record and everything it owns (null: nothing).
 void TvsCatalogFree(TvsCatalog* catalog);
 // A deep copy: -7 when any part cannot be had.

@@ -294,13 +294,11 @@ TvsResult TvsVerifyObject(const TvsVerificationContext* context, TvsReadCallback
     return trusted ? tvsOk : tvsErrUntrusted;
 }
 
-TvsResult TvsVerifyByReader(const TvsVerificationContext* context, TvsReadCallback read, void* reader_context,
-                            const TvsSlice* additional) {
-    if (!read)
-        return tvsErrInvalidArgument;
-    TvsObjectReader* reader = nullptr;
-    TvsFileFormat format = tvsFileFormatUnspecified;
-    TvsResult rc = TvsCreateCallbackReader(read, reader_context, &reader, &format);
+namespace {
+
+// Verifies through a reader just created (the creation's result `rc`), then releases it.
+TvsResult VerifyThrough(TvsResult rc, TvsObjectReader* reader, TvsFileFormat format,
+                        const TvsVerificationContext* context, const TvsSlice* additional) {
     if (rc < 0)
         return rc;
     rc = TvsVerifyObject(context, TvsReaderRead, reader, additional, format);
@@ -308,16 +306,24 @@ TvsResult TvsVerifyByReader(const TvsVerificationContext* context, TvsReadCallba
     return rc;
 }
 
+} // namespace
+
+TvsResult TvsVerifyByReader(const TvsVerificationContext* context, TvsReadCallback read, void* reader_context,
+                            const TvsSlice* additional) {
+    if (!read)
+        return tvsErrInvalidArgument;
+    TvsObjectReader* reader = nullptr;
+    TvsFileFormat format = tvsFileFormatUnspecified;
+    const TvsResult rc = TvsCreateCallbackReader(read, reader_context, &reader, &format);
+    return VerifyThrough(rc, reader, format, context, additional);
+}
+
 TvsResult TvsVerifyMemory(const TvsVerificationContext* context, const std::uint8_t* bytes,
                           std::uint32_t length) {
     TvsObjectReader* reader = nullptr;
     TvsFileFormat format = tvsFileFormatUnspecified;
-    TvsResult rc = TvsCreateMemoryReader(bytes, length, &reader, &format);
-    if (rc < 0)
-        return rc;
-    rc = TvsVerifyObject(context, TvsReaderRead, reader, nullptr, format);
-    TvsReaderFree(reader);
-    return rc;
+    const TvsResult rc = TvsCreateMemoryReader(bytes, length, &reader, &format);
+    return VerifyThrough(rc, reader, format, context, nullptr);
 }
 
 TvsResult TvsVerifyObjectByCallback_Ex(TvsVerifier* verifier, const std::uint8_t* purpose,

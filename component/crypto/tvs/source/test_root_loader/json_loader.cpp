@@ -28,7 +28,7 @@ using service::WriteReturn;
 using trace::TvsTraceLine;
 
 constexpr std::uint64_t ticks_per_day = 864'000'000'000ull;
-constexpr std::uint32_t copy_piece = 0x8000;
+constexpr std::uint32_t copy_chunk = 0x8000;
 
 TvsTraceLine& Time(TvsTraceLine& line, std::uint64_t ticks) noexcept {
     if (line)
@@ -110,15 +110,15 @@ oru::ResultCode JsonLoader::LoadTestRoots(ITvsSignatureVerifier* verifier,
     if (oru::Failed(rc = file->Seek(0, 0, nullptr)) || oru::Failed(rc = memory->Seek(0, 0, nullptr)) ||
         oru::Failed(rc = file->GetSize(&size)) || oru::Failed(rc = memory->SetSize(size)))
         return rc;
-    std::vector<std::uint8_t> piece(copy_piece);
+    std::vector<std::uint8_t> chunk(copy_chunk);
     for (;;) {
         std::uint32_t got = 0;
-        if (oru::Failed(rc = file->Read(piece.data(), copy_piece, &got)))
+        if (oru::Failed(rc = file->Read(chunk.data(), copy_chunk, &got)))
             return rc;
         if (got == 0)
             break;
         std::uint32_t written = 0;
-        if (oru::Failed(rc = memory->Write(piece.data(), got, &written)))
+        if (oru::Failed(rc = memory->Write(chunk.data(), got, &written)))
             return rc;
         if (written != got)
             return oru::codes::unspecified_error;
