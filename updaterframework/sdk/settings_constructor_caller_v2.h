@@ -1,9 +1,9 @@
 // A version-2 constructor caller that carries a settings record: when the object is created it calls
-// the class's create-object callback with a parameters record whose word 1 points to its copy of the
-// settings and word 2 holds the record's type id (every other word as the framework's version-2 caller
-// leaves them). Construct answers 0x80000001, so a holder that falls back to
-// oru::IObjectFactory::CreateInstance fails with it: such a class needs a factory with a create-object
-// callback.
+// the class's create-object callback with a parameters record whose words 4 and 5, the two words a
+// version-2 caller owns, hold the record's type id and the address of its copy of the settings (as the
+// signature services' create-object function reads them). Construct answers 0x80000001, so a holder that
+// falls back to oru::IObjectFactory::CreateInstance fails with it: such a class needs a factory with a
+// create-object callback.
 #pragma once
 
 #include "rtl/constructor_caller.h"
@@ -31,8 +31,10 @@ public:
         try {
             oru::CreationParameters parameters;
             parameters.locator = locator;
-            parameters.reserved_1 = reinterpret_cast<std::uintptr_t>(&m_settings);
-            parameters.reserved_2 = m_typeId;
+            parameters.caller_objects[0] =
+                reinterpret_cast<oru::IObject*>(static_cast<std::uintptr_t>(m_typeId));
+            parameters.caller_objects[1] =
+                reinterpret_cast<oru::IObject*>(const_cast<Settings*>(&m_settings));
             const oru::ResultCode rc = create(clsid, &parameters, out);
             if (parameters.stored_object)
                 parameters.stored_object->Release();
@@ -40,15 +42,6 @@ public:
         } catch (...) {
             return oru::CurrentExceptionToResult();
         }
-    }
-
-    // The settings a create-object callback was given, or null when the record carries none of type
-    // `typeId`.
-    static const Settings* SettingsOf(const oru::CreationParameters* parameters,
-                                      std::uint32_t typeId) noexcept {
-        if (!parameters || parameters->reserved_2 != typeId)
-            return nullptr;
-        return reinterpret_cast<const Settings*>(parameters->reserved_1);
     }
 
 protected:

@@ -8,6 +8,7 @@
 #include "tvs/itvs_hasher_factory.h"
 #include "tvs/itvs_service.h"
 #include "tvs/tvs_configurable_provider.h"
+#include "tvs/tvs_create_object.h"
 #include "tvs/tvs_test_root_loader.h"
 
 #include "rtl/exception_to_result.h"
@@ -88,24 +89,10 @@ oru::ResultCode TvsObjectCreator(oru::clsid_t clsid, oru::CreationParameters* pa
                                  oru::IObject** out) noexcept {
     if (clsid != Own)
         return oru::codes::class_not_found;
-    oru::IServiceLocator* locator = parameters ? parameters->locator : nullptr;
     try {
-        if (!parameters || !out)
-            return oru::codes::invalid_argument;
-        if constexpr (Own == hasher_factory)
-            return crypto::tvs::service::CreateHasherFactory(locator, out);
-        else if constexpr (Own == configurable_provider)
-            return crypto::tvs::trusted_root_provider::CreateConfigurableProvider(
-                locator,
-                SettingsCaller::SettingsOf(
-                    parameters, crypto::tvs::trusted_root_provider::configurable_provider_settings_type),
-                out);
-        else if constexpr (Own == crl_provider)
-            return crypto::tvs::crl_provider::CreateCrlProvider(locator, parameters->caller_objects, out);
-        else
-            return crypto::tvs::service::CreateTvsService(locator, out);
+        return crypto::tvs::service::CreateTvsObject(clsid, parameters, out);
     } catch (...) {
-        return oru::HandleCurrentException(locator, creation_context);
+        return oru::HandleCurrentException(parameters ? parameters->locator : nullptr, creation_context);
     }
 }
 
