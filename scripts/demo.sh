@@ -4,7 +4,10 @@
 #   2. configures and builds the program without the tests (build-demo/) and lays out a program folder
 #      with `cmake --install` (build-demo/demo/program: replivo-console, the libraries, the modules and
 #      the data files);
-#   3. generates a sample update source (build-demo/demo/source) and writes a settings file
+#   3. makes the demo's own signing set (build-demo/demo/pki, keys included, never kept elsewhere) and
+#      puts its root and revocation container into the program folder's Data (TVSROOT/3520p1.cer,
+#      tvscrl.rdb), where the signature services take them;
+#      generates a sample update source (build-demo/demo/source) and writes a settings file
 #      (build-demo/demo/demo.ini) that chooses a sample product, takes the source folder as a custom
 #      source and a custom destination folder (build-demo/demo/mirror; a settings file without
 #      ConfigVersion gets "/Updates" added to that folder, so the mirror lands in .../mirror/Updates);
@@ -20,7 +23,7 @@ demo=$build/demo
 
 source "$root/scripts/install-packages.sh"
 install_missing build-essential cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5xml5 \
-  libgcrypt20-dev libcurl4-openssl-dev
+  libgcrypt20-dev libcurl4-openssl-dev openssl libengine-gost-openssl
 
 echo "== build"
 cmake -S "$root" -B "$build" -G Ninja -DREPLIVO_TESTS=OFF
@@ -30,6 +33,13 @@ echo "== program folder $demo/program"
 rm -rf "$demo"
 mkdir -p "$demo/home" "$demo/work" "$demo/temp"
 cmake --install "$build" --prefix "$demo/program" >/dev/null
+
+echo "== signing set $demo/pki"
+"$build/tools/tvs_fixture/tvs_fixture" --update-pki "$demo/pki"
+# The trust anchor's folders must be the user's own and writable by nobody else.
+install -d -m 0755 "$demo/program/Data" "$demo/program/Data/TVSROOT"
+install -m 0644 "$demo/pki/root.der" "$demo/program/Data/TVSROOT/3520p1.cer"
+install -m 0644 "$demo/pki/tvscrl.rdb" "$demo/program/Data/tvscrl.rdb"
 
 echo "== sample source $demo/source"
 "$build/tools/sample_source/sample_source" --out "$demo/source" --index index/u0607g.xml \

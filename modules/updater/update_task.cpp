@@ -22,6 +22,15 @@ struct UpdateTask::RunState {
     std::mutex join_lock;
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false}; // set once the stop report has returned
+    // Who ends the run: its own report or a Stop. Whichever takes it first wins, so a Stop that comes
+    // while the run is already reporting its end is refused and the bridge never sees two ends.
+    enum class End { open, reported, stopped };
+    std::atomic<End> end{End::open};
+
+    bool Take(End by) {
+        End expected = End::open;
+        return end.compare_exchange_strong(expected, by);
+    }
     RunProgress progress;
     RunInput input;
     oru::objptr_t<ITaskStopEvents> sink;
@@ -29,7 +38,7 @@ struct UpdateTask::RunState {
 
     void Body() {
         const RunOutcome outcome = ExecuteRun(locator.get(), input, progress, cancel);
-        if (!outcome.cancelled && !cancel.load()) {
+        if (!outcome.cancelled && Take(End::reported)) {
             RunReporter(locator.get()).Publish(outcome.result);
             if (sink) {
                 try {
@@ -106,9 +115,12 @@ oru::ResultCode UpdateTask::Stop() {
         std::lock_guard<std::mutex> guard(m_lock);
         run = m_run;
     }
-    if (run)
-        run->CancelAndWait();
-    return oru::codes::no_error;
+    if (!run)
+        return oru::codes::no_error;
+    const bool stopped = run->Take(RunState::End::stopped);
+    run->CancelAndWait();
+    // A run that ended by itself (or was stopped before) has nothing left to stop: its end was reported.
+    return stopped ? oru::codes::no_error : oru::codes::invalid_state;
 }
 
 oru::ResultCode UpdateTask::Construct(const updater::UniversalUpdateSettings* settings) {

@@ -101,6 +101,8 @@ TEST_F(AgreementStart, AMissingOrUnopenableTextEndsTheStartWithTheErrorBox) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.informative);
+        // A whole program folder but for the text: the settings dialog's presenter, built with the main
+        // presenter, already needs the update processor and so its modules.
         ProgramFolder folder(AGREEMENT_DRIVER);
         folder.installEngine(); // the settings presenter needs the engine's services at its construction
         ASSERT_TRUE(QFile::remove(folder.filePath(c.file)));

@@ -28,6 +28,7 @@ struct Row {
     bool instanceAfterComposition;
 };
 
+// Every row of the table, in its order.
 const std::vector<Row> rows = {
     {1, "QPlimbContainer", "QPlimbContainer", "", 1, true},
     {2, "AdditionalSettings", "AdditionalSettings", nullptr, 0, false},

@@ -10,16 +10,20 @@
 //   tvs_fixture --sign <kit> <in> <out>   a signed copy of a file
 //   tvs_fixture --container <kit> <out> <issued YYYY-MM-DD> [<revoked serial hex>...]
 //   tvs_fixture --holder <kit> <out> <built YYYY-MM-DD> [<root.der>...]
+//   tvs_fixture --update-pki <folder>     the signing set of update sources (see update_pki.h)
+//   tvs_fixture --update-sign <folder> <signer> <file>  appends a signature of that set's signer
 #include "block_writer.h"
 #include "builtin_roots.h"
 #include "fixture_set.h"
 #include "services_kit.h"
+#include "update_pki.h"
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,19 @@ int main(int argc, char** argv) {
             const std::size_t size = std::stoull(argv[3]);
             WriteObject(argv[2], first == "--signed" ? tvs_fixture::SignedObject(size, 4096)
                                                      : tvs_fixture::FakeBlockObject(size, 24, 24 * 40000));
+            return 0;
+        }
+        if (first == "--update-pki" && argc == 3) {
+            tvs_fixture::WriteUpdatePki(argv[2]);
+            return 0;
+        }
+        if (first == "--update-sign" && argc == 5) {
+            std::ifstream in(argv[4], std::ios::binary);
+            const tvs_fixture::Bytes content((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof())
+                throw std::runtime_error(std::string("cannot read ") + argv[4]);
+            WriteObject(argv[4], tvs_fixture::SignedByUpdatePki(argv[2], argv[3], content));
             return 0;
         }
         const std::vector<std::string> rest(argv + std::min(argc, 2), argv + argc);

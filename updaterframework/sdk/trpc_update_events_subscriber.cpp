@@ -1,6 +1,8 @@
 #include "trpc_update_events_subscriber.h"
 
 #include "trace_current_exception.h"
+#include "tvs_data_storage.h"
+#include "tvs_services.h"
 #include "updateprocessorsteps.h"
 
 #include "configuration/iupdatableconfigmanager.h"
@@ -9,6 +11,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/object_impl.h"
 #include "rtl/service_locator.h"
+#include "util/service_registration.h"
 
 #include <QString>
 
@@ -66,9 +69,8 @@ public:
                 return oru::codes::no_error;
             if (info->component == configuration_component)
                 return checkConfiguration(*info);
-            if (info->component == revocation_component && findFile(*info, revocation_file))
-                UPDATE_PROCESSOR_FAIL(oru::codes::not_implemented,
-                                      "Signature services are not available: tvscrl is not taken");
+            if (info->component == revocation_component)
+                return checkRevocationContainer(*info);
             return oru::codes::no_error;
         } catch (...) {
             traceCurrentException(
@@ -111,6 +113,35 @@ private:
         requireManager(manager);
         return manager->check(m_updaterXmlPath, m_localeProductsPath) ? oru::codes::no_error
                                                                       : oru::codes::unspecified_error;
+    }
+
+    // The revocation provider verifies the delivered container and takes it into use; HandleUpdate
+    // never follows a failed VerifyUpdate, and nothing is rolled back.
+    oru::ResultCode checkRevocationContainer(const updater::UpdateInfo& info) {
+        const updater::FileInfo* file = findFile(info, revocation_file);
+        if (!file)
+            return oru::codes::no_error;
+        oru::objptr_t<oru::IIO> stream;
+        if (!OpenTvsCrlFile(m_locator.get(), file->path, stream.put()))
+            ThrowFailedToOpenTvsCrl();
+        const oru::objptr_t<storage::IDataStorage> storage = NewTvsDataStorage(stream.get());
+        stream.reset();
+        UPDATE_PROCESSOR_CHECK(oru_helpers::AddClassConstructorV2(m_locator.get(), storage.get()),
+                               "Can't add storage for CLSID_CrlProvider");
+        oru::objptr_t<ITvsCrlProvider> provider;
+        UPDATE_PROCESSOR_CHECK(oru::GetInterface(m_locator.get(), 0, provider),
+                               "Failed to get ITvsCrlProvider");
+        oru::objptr_t<IStorageUpdateDelegate> delegate;
+        UPDATE_PROCESSOR_CHECK(provider ? oru::QueryInterface(provider.get(), delegate)
+                                        : oru::codes::interface_not_supported,
+                               "Failed to get IStorageUpdateDelegate");
+        StorageUpdateInfo changed;
+        StorageUpdateItem item;
+        item.name = revocation_file;
+        changed.items.push_back(item);
+        UPDATE_PROCESSOR_CHECK(delegate->VerifyUpdate(storage.get(), &changed), "Failed to verify update");
+        UPDATE_PROCESSOR_CHECK(delegate->HandleUpdate(storage.get(), &changed), "Failed to handle update");
+        return oru::codes::no_error;
     }
 
     oru::objptr_t<oru::IServiceLocator> m_locator;

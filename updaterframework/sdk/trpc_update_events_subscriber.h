@@ -2,9 +2,10 @@
 // application core check and then switch to a delivered configuration pair (component "TRPC":
 // "updater.xml" and "locale_products.ini").
 //
-// The component "TVSCRL" (the revocation container "tvscrl.rdb") is answered 0x8000004b, traced,
-// until the signature services are in the locator: no container is taken into use unchecked.
-// A component that carries no "tvscrl.rdb" and every other component are answered 0.
+// The component "TVSCRL": the delivered revocation container "tvscrl.rdb" goes, as a TvsDataStorage,
+// to the revocation provider (CLSID_CrlProvider), which verifies it (VerifyUpdate) and only then takes
+// it into use (HandleUpdate); any failure is answered 0x8000004b, traced. A component that carries no
+// "tvscrl.rdb" and every other component are answered 0.
 //
 // Nothing leaves either operation by an exception: a failure is traced under the operation's name
 // ("`anonymous-namespace'::TrpcUpdateEventsSubsriber::CheckInstalledComponent", and likewise for the

@@ -10,6 +10,8 @@
 #include "itrpc_last_update.h"
 #include "trace_current_exception.h"
 #include "trpc_update_events_subscriber.h"
+#include "tvs_services.h"
+#include "tvs_trusted_root_provider.h"
 #include "updateprocessorsettings.h"
 #include "updateprocessorsteps.h"
 #include "updateprocessorthreadpooliniter.h"
@@ -167,9 +169,12 @@ UpdateProcessor::UpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContai
     UPDATE_PROCESSOR_CHECK(oru_helpers::AddServices(locator, ids::agreements, idList(iids::agreements)),
                            "Agreements registration failed");
 
-    // 17. The signature services (trusted-root provider, signature services, test roots) join the
-    // locator with the signature services of the bridge; until then the revocation container of a run
-    // is refused by the update events subscriber.
+    // 17. The signature services: the file-based trusted-root provider first (so that a lookup of
+    // ITvsTrustedRootProvider by interface id alone gets it), then the library's services, then the
+    // optional test roots.
+    RegisterTvsTrustedRootProvider(locator, startDirectory);
+    SetUpTvsServices(locator, startDirectory);
+    LoadTvsTestRoots(locator, startDirectory);
 
     // 18., 19. The framework variables and the language of the filters.
     setUpEnvironment(startDirectory);

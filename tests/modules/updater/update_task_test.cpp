@@ -126,6 +126,8 @@ TEST_F(UpdateTask, RefusesASecondStartWhileARunGoesOnAndStopsWithoutReporting) {
     const Outcome outcome = engine.Run();
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(engine.Events().published, std::vector<std::int32_t>{0});
+    // That run has reported its end: a Stop now is refused, so the bridge does not end it a second time.
+    EXPECT_EQ(engine.Stop(), oru::codes::invalid_state);
 }
 
 TEST_F(UpdateTask, ReportsTheRunsProgressThroughItsStatisticsFacet) {

@@ -100,13 +100,14 @@ TEST_F(SubscriberTest, ChecksADeliveredConfigurationPairWithTheConfigurationMana
     EXPECT_EQ(subscriber->Reserved1(), 0);
 }
 
-TEST_F(SubscriberTest, ARevocationContainerIsRefusedUntilTheSignatureServicesAreThere) {
-    const updater::UpdateInfo info = component(u"TVSCRL", {file(u"tvscrl.rdb", u"/data/", 0)});
+TEST_F(SubscriberTest, ARevocationContainerThatDoesNotOpenIsRefusedWithOneTraceUnderTheCheck) {
+    const updater::UpdateInfo info = component(u"TVSCRL", {file(u"tvscrl.rdb", u"/nonexistent-data/", 0)});
     EXPECT_EQ(subscriber->CheckInstalledComponent(&info), refused);
     const auto lines = locator->LinesWith(
         "Rpvo\t`anonymous-namespace'::TrpcUpdateEventsSubsriber::CheckInstalledComponent() ");
-    EXPECT_EQ(lines.size(), 1u);
-    EXPECT_EQ(locator->Lines().size(), 1u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Failed to open tvscrl"), std::string::npos) << lines[0];
+    EXPECT_EQ(locator->LinesWith("Can't open TVS CRL file").size(), 1u); // the opener's own trace
     EXPECT_EQ(subscriber->ApplyInstalledComponent(&info), 0);
     EXPECT_TRUE(manager->calls.isEmpty());
 }

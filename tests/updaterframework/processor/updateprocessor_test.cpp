@@ -56,6 +56,9 @@ TEST(UpdateProcessorConstruction, BuildsWithTheInstalledManifestAndShutsDown) {
     EXPECT_TRUE(QFileInfo(folder.path(QStringLiteral("Data"))).isDir());
     const QString journal = QString::fromUtf8(folder.read(QStringLiteral("trace.log")));
     EXPECT_TRUE(journal.contains(QStringLiteral("\tRpvo\tflushed statisctics"))) << journal.toStdString();
+    // The signature services were set up; without a test-root holder nothing more was loaded.
+    EXPECT_TRUE(journal.contains(QStringLiteral("\tRpvo\tTVS roots container not found")))
+        << journal.toStdString();
     // The installed rules reached the agreements manager.
     const QByteArray agreements = folder.read(QStringLiteral("Data/agreements.xml"));
     EXPECT_TRUE(agreements.contains("firstValue=\"7\" secondValue=\"3600\"")) << agreements.toStdString();
@@ -112,6 +115,10 @@ TEST(UpdateProcessorConstruction, FailuresEndItWithTheFailedStepsText) {
          },
          {},
          "Subscription to IUpdateEvents failed: 0x80000001"},
+        {"a test-root holder without a revocation container to check it",
+         [](const ProgramFolder& f) { f.write(QStringLiteral("tvs_test_roots.json"), "{}"); },
+         {},
+         "Can't create ITvsSignatureVerifier"},
         {"no agreements processor",
          [](const ProgramFolder&) {},
          {QStringLiteral("--no-agreements-processor")},
