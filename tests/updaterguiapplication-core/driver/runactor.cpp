@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -109,7 +110,8 @@ private:
     void stepInTheTray() {
         QWidget* view = mainWindow();
         if (!m_started) {
-            if (!view)
+            // Only in the main loop: a start-up step that processes events may show the window later.
+            if (!view || QThread::currentThread()->loopLevel() != 1)
                 return;
             m_started = true;
             view->hide();
