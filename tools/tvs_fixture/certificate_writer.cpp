@@ -3,6 +3,7 @@
 #include "streebog.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace tvs_fixture {
 
@@ -121,6 +122,26 @@ Bytes Certificate(const CertificateSpec& s) {
     if (s.bad_signature)
         signature[signature.size() / 2] ^= 0x01;
     return Sequence({tbs, outer, BitString(signature)});
+}
+
+CertificateSpec SelfSignedSpec(const std::string& subject, const GostKey* key, Bytes serial) {
+    CertificateSpec s;
+    s.subject = s.issuer = subject;
+    s.key = s.issuer_key = key;
+    s.ca = true;
+    s.serial = std::move(serial);
+    return s;
+}
+
+CertificateSpec IssuedSpec(const std::string& issuer_subject, const GostKey* issuer_key,
+                           const std::string& subject, const GostKey* key, Bytes serial) {
+    CertificateSpec s;
+    s.subject = subject;
+    s.issuer = issuer_subject;
+    s.issuer_key = issuer_key;
+    s.key = key;
+    s.serial = std::move(serial);
+    return s;
 }
 
 } // namespace tvs_fixture

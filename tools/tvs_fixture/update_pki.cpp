@@ -117,24 +117,13 @@ private:
     }
 
     CertificateSpec Root(const std::string& subject, const GostKey* key, Bytes serial) {
-        CertificateSpec s;
-        s.subject = s.issuer = subject;
-        s.key = s.issuer_key = key;
-        s.ca = true;
-        s.serial = std::move(serial);
-        return s;
+        return SelfSignedSpec(subject, key, std::move(serial));
     }
 
     CertificateSpec Under(const std::string& issuer, const std::string& subject, const GostKey* key,
                           Bytes serial) {
         const Identity& by = Id(issuer);
-        CertificateSpec s;
-        s.subject = subject;
-        s.issuer = by.subject;
-        s.issuer_key = by.key;
-        s.key = key;
-        s.serial = std::move(serial);
-        return s;
+        return IssuedSpec(by.subject, by.key, subject, key, std::move(serial));
     }
 
     CertificateSpec Leaf(const std::string& issuer, const std::string& subject, const GostKey* key,
