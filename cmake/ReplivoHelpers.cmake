@@ -15,11 +15,12 @@ function(replivo_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# replivo_add_gtest(<name> LABEL <label> [SOURCES ...] [DIR <dir>] [LIBS ...])
+# replivo_add_gtest(<name> LABEL <label> [SOURCES ...] [DIR <dir>] [LIBS ...] [FIXTURES ...])
 # One test executable; every gtest case is registered with ctest under the label.
-# With DIR, every .cpp directly in that folder is a source.
+# With DIR, every .cpp directly in that folder is a source; FIXTURES are ctest fixtures every case
+# requires (update_pki: the update signing set in ${CMAKE_BINARY_DIR}/update-pki).
 function(replivo_add_gtest name)
-  cmake_parse_arguments(T "" "LABEL;DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;DIR" "SOURCES;LIBS;FIXTURES" ${ARGN})
   set(srcs ${T_SOURCES})
   if(T_DIR)
     file(GLOB dir_srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
@@ -30,8 +31,12 @@ function(replivo_add_gtest name)
     replivo_autogen_follows_sources(${name} ${srcs})
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(fixtures "")
+  if(T_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${fixtures}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,60 +1,53 @@
 #include "content_check.h"
 
-#include "gcrypt_init.h"
+#include "tvs/itvs_hasher_factory.h"
 
 #include "rtl/exceptions.h"
 
-#include <gcrypt.h>
-
-#include <cstring>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace updater_engine {
 
-struct ContentHasher::Handle {
-    gcry_md_hd_t md = nullptr;
-};
-
-ContentHasher::ContentHasher()
-    : m_handle(new Handle) {
-    protection_module::InitializeGcrypt();
-    if (gcry_md_open(&m_handle->md, GCRY_MD_STRIBOG256, 0) != 0) {
-        delete m_handle;
-        throw oru::ResultCodeException("updater/content_check", __LINE__, oru::codes::not_initialized);
-    }
+ContentHasher::ContentHasher(ITvsHasherFactory& factory) {
+    const oru::ResultCode rc = factory.CreateHasher(tvsGost3411_2012_256, m_hasher.put());
+    if (oru::Failed(rc) || !m_hasher)
+        throw oru::ResultCodeException("updater/content_check", __LINE__,
+                                       oru::Failed(rc) ? rc : oru::codes::not_initialized);
 }
 
-ContentHasher::~ContentHasher() {
-    gcry_md_close(m_handle->md);
-    delete m_handle;
-}
+ContentHasher::~ContentHasher() = default;
 
 void ContentHasher::Update(const void* data, std::size_t size) noexcept {
-    if (size)
-        gcry_md_write(m_handle->md, data, size);
+    if (!size || m_failed)
+        return;
+    const auto* first = static_cast<const std::uint8_t*>(data);
+    m_failed = oru::Failed(m_hasher->Update({first, first + size}));
 }
 
-Digest ContentHasher::Finish() noexcept {
+std::optional<Digest> ContentHasher::Finish() noexcept {
     Digest digest;
-    std::memcpy(digest.data(), gcry_md_read(m_handle->md, GCRY_MD_STRIBOG256), digest.size());
-    gcry_md_reset(m_handle->md);
+    const bool ok = !m_failed && !oru::Failed(m_hasher->FinalizeDigest({digest.data(), digest.data() + digest.size()}));
+    m_failed = oru::Failed(m_hasher->Reset());
+    if (!ok)
+        return std::nullopt;
     return digest;
 }
 
-Digest DigestOf(const void* data, std::size_t size) {
-    ContentHasher hasher;
+std::optional<Digest> DigestOf(ITvsHasherFactory& factory, const void* data, std::size_t size) {
+    ContentHasher hasher(factory);
     hasher.Update(data, size);
     return hasher.Finish();
 }
 
-std::optional<Digest> DigestOfFile(const std::string& path, std::uint64_t* size) {
+std::optional<Digest> DigestOfFile(ITvsHasherFactory& factory, const std::string& path, std::uint64_t* size) {
+    ContentHasher hasher(factory);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    ContentHasher hasher;
     std::vector<char> buffer(1 << 20);
     std::uint64_t total = 0;
     for (;;) {

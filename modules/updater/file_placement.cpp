@@ -17,10 +17,38 @@ bool IsRealFolder(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Copies a file into a new file (no digest: backups are copies of published files).
+bool CopyToStaged(const std::string& from, const std::string& staged) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        ::close(in);
+        return false;
+    }
+    WriteBehind out(fd);
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = out.Write(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(in);
+    return out.Close() && ok;
+}
+
 } // namespace
 
-StagedFile::StagedFile(std::string path)
-    : m_path(std::move(path)) {
+StagedFile::StagedFile(std::string path, ITvsHasherFactory& hashers)
+    : m_path(std::move(path))
+    , m_hasher(hashers) {
     const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0)
         m_writer = std::make_unique<WriteBehind>(fd);
@@ -45,29 +73,11 @@ bool StagedFile::Finish() {
 }
 
 bool WriteStagedFile(const std::string& path, const std::string& content) {
-    StagedFile file(path);
-    return file.IsOpen() && file.Write(content.data(), content.size()) && file.Finish();
-}
-
-bool CopyToStaged(const std::string& from, const std::string& staged) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    StagedFile out(staged);
-    std::vector<char> buffer(1 << 20);
-    bool ok = out.IsOpen();
-    while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = out.Write(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(in);
-    return out.Finish() && ok;
+    WriteBehind writer(fd);
+    return writer.Write(content.data(), content.size()) && writer.Close();
 }
 
 bool MakeFolders(const std::string& folder) {

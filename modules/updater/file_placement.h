@@ -16,7 +16,7 @@ namespace updater_engine {
 // A new staged file that receives bytes and digests them as they arrive; they are written behind.
 class StagedFile final : public ByteSink {
 public:
-    explicit StagedFile(std::string path);
+    StagedFile(std::string path, ITvsHasherFactory& hashers);
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
@@ -28,7 +28,7 @@ public:
     bool Finish();
 
     std::uint64_t Size() const { return m_size; }
-    Digest FinalDigest() { return m_hasher.Finish(); }
+    std::optional<Digest> FinalDigest() { return m_hasher.Finish(); }
     const std::string& Path() const { return m_path; }
 
 private:
@@ -40,9 +40,6 @@ private:
 
 // Writes a whole buffer as a staged file; false on failure.
 bool WriteStagedFile(const std::string& path, const std::string& content);
-
-// Copies a file into a new staged file; false on failure.
-bool CopyToStaged(const std::string& from, const std::string& staged);
 
 // Renames the staged file to `root`/`relative`, making missing folders on the way; false when a
 // folder cannot be made or is not a real folder, or the rename fails.

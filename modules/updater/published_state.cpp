@@ -150,8 +150,8 @@ void StateStore::Flush() const {
         m_storage->Flush();
 }
 
-bool HoldsContent(const std::string& path, const PublishedFile* record, std::uint64_t size,
-                  const Digest& digest, FileStamp* stamp) {
+bool HoldsContent(ITvsHasherFactory& hashers, const std::string& path, const PublishedFile* record,
+                  std::uint64_t size, const Digest& digest, FileStamp* stamp) {
     const std::optional<FileStamp> now = StampOf(path);
     if (!now || now->size != size)
         return false;
@@ -162,7 +162,7 @@ bool HoldsContent(const std::string& path, const PublishedFile* record, std::uin
         return true;
     }
     std::uint64_t read = 0;
-    const std::optional<Digest> actual = DigestOfFile(path, &read);
+    const std::optional<Digest> actual = DigestOfFile(hashers, path, &read);
     if (!actual || !ContentMatches(size, digest, read, *actual))
         return false;
     const std::optional<FileStamp> after = StampOf(path);

@@ -66,8 +66,9 @@ private:
 };
 
 // Whether the file at `path` holds `digest` with `size` bytes: by its record when its stamp still
-// equals the record's, else by hashing it. `*stamp` receives the file's stamp when it matches.
-bool HoldsContent(const std::string& path, const PublishedFile* record, std::uint64_t size,
-                  const Digest& digest, FileStamp* stamp);
+// equals the record's, else by hashing it with a hasher of `hashers`. `*stamp` receives the file's
+// stamp when it matches.
+bool HoldsContent(ITvsHasherFactory& hashers, const std::string& path, const PublishedFile* record,
+                  std::uint64_t size, const Digest& digest, FileStamp* stamp);
 
 } // namespace updater_engine

@@ -7,6 +7,7 @@
 #include "filter_text.h"
 #include "folder_variables.h"
 #include "http_options.h"
+#include "index_signature.h"
 #include "index_path.h"
 #include "published_state.h"
 #include "run_report.h"
@@ -17,6 +18,9 @@
 #include "app_core/key_value_storage.h"
 #include "app_core/updatable_categories.h"
 #include "updater/result_event_sink.h"
+
+#include "tvs/itvs_hasher_factory.h"
+#include "tvs/itvs_service.h"
 
 #include "rtl/exception_to_result.h"
 #include "rtl/service_locator.h"
@@ -184,6 +188,9 @@ private:
     const std::atomic<bool>& m_cancel;
     RunReporter m_report;
     oru::objptr_t<app_core::component::IKeyValueStorage> m_storage;
+    // The signature services: indexes are verified by the one, every file is hashed by the other.
+    oru::objptr_t<ITvsService> m_signatures;
+    oru::objptr_t<ITvsHasherFactory> m_hashers;
     StateStore m_store;
     std::shared_ptr<HttpOptions> m_http;
     std::shared_ptr<HttpOptions> m_http_direct;
@@ -198,6 +205,8 @@ private:
 RunOutcome Run::Execute() {
     m_progress.BeginRun(static_cast<std::uint32_t>(m_input.task.filters.size()));
     oru::GetInterface(m_locator, 0, m_storage);
+    oru::GetInterface(m_locator, 0, m_signatures);
+    oru::GetInterface(m_locator, 0, m_hashers);
     m_store = StateStore(m_storage.get());
     if (!m_storage)
         m_report.Trace(oru::trace::level_info, "no key-value storage: published files are hashed every run");
@@ -330,7 +339,16 @@ bool Run::FetchIndex(UpdateSourceReader& source, const std::string& index_path, 
         *result = FromFetch(fetched.status);
         return false;
     }
-    IndexParseResult parsed = ParseUpdateIndex(content->data(), content->size());
+    // Nothing of an index is read before its signature is verified, and then only the signed part.
+    IndexVerdict verdict = VerifyIndexSignature(m_signatures.get(), *content);
+    if (verdict.trusted && !m_hashers)
+        verdict = {false, 0, "no hasher of the signature services is available for its files"};
+    if (!verdict.trusted) {
+        m_report.Failure("The update index is refused: " + verdict.reason, index_path);
+        *result = StageResult::damaged;
+        return false;
+    }
+    IndexParseResult parsed = ParseUpdateIndex(content->data(), verdict.signed_size);
     if (parsed.status == IndexStatus::newer_format) {
         m_report.NewerFormat(index_path, parsed.index.format);
         *result = StageResult::up_to_date;
@@ -396,7 +414,7 @@ StageResult Run::FetchAll(UpdateSourceReader& source, std::vector<FetchItem>& it
                 return;
             const IndexEntry& entry = *items[i].entry;
             m_report.FileStarted(entry.path);
-            StagedFile file(items[i].staged);
+            StagedFile file(items[i].staged, *m_hashers);
             if (!file.IsOpen()) {
                 fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
                 return;
@@ -512,15 +530,20 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const std::string& dest
     std::vector<FetchItem> items;
     for (const IndexEntry* entry : entries) {
         FileStamp stamp;
-        if (HoldsContent(JoinPath(destination, entry->path), record_of(entry->path), entry->size,
+        if (HoldsContent(*m_hashers, JoinPath(destination, entry->path), record_of(entry->path), entry->size,
                          entry->digest, &stamp))
             next.files[entry->path] = {stamp, entry->digest};
         else
             items.push_back({entry, entry->path, staging->NewFileName()});
     }
-    const Digest index_digest = DigestOf(index_content.data(), index_content.size());
+    const std::optional<Digest> hashed_index = DigestOf(*m_hashers, index_content.data(), index_content.size());
+    if (!hashed_index) {
+        m_report.Failure("The update index cannot be hashed", index_path);
+        return StageResult::damaged;
+    }
+    const Digest index_digest = *hashed_index;
     FileStamp index_stamp;
-    const bool index_current = HoldsContent(JoinPath(destination, index_path), record_of(index_path),
+    const bool index_current = HoldsContent(*m_hashers, JoinPath(destination, index_path), record_of(index_path),
                                             index_content.size(), index_digest, &index_stamp);
     if (index_current)
         next.files[index_path] = {index_stamp, index_digest};
@@ -671,7 +694,7 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         const std::string name(FileNameOf(entry->path));
         const auto record = previous.files.find(name);
         FileStamp stamp;
-        if (HoldsContent(JoinPath(*destination, name),
+        if (HoldsContent(*m_hashers, JoinPath(*destination, name),
                          record == previous.files.end() ? nullptr : &record->second, entry->size,
                          entry->digest, &stamp))
             next.files[name] = {stamp, entry->digest};

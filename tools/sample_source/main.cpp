@@ -1,9 +1,10 @@
 // sample_source: writes a generated update source.
 //
 //   sample_source --out FOLDER [--index PATH] [--components A,B,...] [--count N]
-//                 [--size BYTES | --sizes MIN-MAX] [--seed N]
+//                 [--size BYTES | --sizes MIN-MAX] [--seed N] [--sign PKI-FOLDER [--signer NAME]]
 //
-// Defaults: index "index/u1313g.xml", components "BASES", 8 files of 64 KiB, seed 1.
+// Defaults: index "index/u1313g.xml", components "BASES", 8 files of 64 KiB, seed 1, signer "index".
+// Without --sign the index is unsigned, which the engine refuses.
 #include "sample_source.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: sample_source --out FOLDER [--index PATH] [--components A,B] [--count N] "
-                         "[--size BYTES | --sizes MIN-MAX] [--seed N]\n");
+                         "[--size BYTES | --sizes MIN-MAX] [--seed N] [--sign PKI-FOLDER [--signer NAME]]\n");
     return 2;
 }
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     std::string out, index = "index/u1313g.xml";
     std::vector<std::string> components = {"BASES"};
     std::uint64_t count = 8, min_size = 65536, max_size = 65536, seed = 1;
+    sample_source::Signing signing;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc)
@@ -70,6 +72,10 @@ int main(int argc, char** argv) {
             if (!dash || !Number(std::string(value, dash).c_str(), &min_size) ||
                 !Number(dash + 1, &max_size) || max_size < min_size)
                 return Usage();
+        } else if (option == "--sign") {
+            signing.pki_folder = value;
+        } else if (option == "--signer") {
+            signing.signer = value;
         } else if (option == "--seed") {
             if (!Number(value, &seed))
                 return Usage();
@@ -81,7 +87,7 @@ int main(int argc, char** argv) {
         return Usage();
     std::string error;
     const auto files = sample_source::Plan(components, count, min_size, max_size, seed);
-    if (!sample_source::Write(out, index, files, seed, &error)) {
+    if (!sample_source::Write(out, index, files, seed, signing, &error)) {
         std::fprintf(stderr, "sample_source: %s\n", error.c_str());
         return 1;
     }

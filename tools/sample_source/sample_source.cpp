@@ -1,5 +1,7 @@
 #include "sample_source.h"
 
+#include "update_pki.h"
+
 #include <gcrypt.h>
 
 #include <algorithm>
@@ -117,8 +119,16 @@ std::string IndexText(const std::vector<IndexLine>& lines) {
     return text + "</index>\n";
 }
 
+std::string Signed(const Signing& signing, const std::string& text) {
+    if (signing.pki_folder.empty())
+        return text;
+    const tvs_fixture::Bytes signed_bytes =
+        tvs_fixture::SignedByUpdatePki(signing.pki_folder, signing.signer, {text.begin(), text.end()});
+    return std::string(signed_bytes.begin(), signed_bytes.end());
+}
+
 bool Write(const std::string& folder, const std::string& index_path, const std::vector<FileSpec>& files,
-           std::uint64_t seed, std::string* error) {
+           std::uint64_t seed, const Signing& signing, std::string* error) {
     std::vector<IndexLine> lines(files.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -140,10 +150,17 @@ bool Write(const std::string& folder, const std::string& index_path, const std::
         threads.emplace_back(work);
     for (std::thread& thread : threads)
         thread.join();
+    std::string text;
+    try {
+        text = Signed(signing, IndexText(lines));
+    } catch (const std::exception& e) {
+        *error = std::string("cannot sign the index: ") + e.what();
+        return false;
+    }
     const std::string index = folder + "/" + index_path;
     MakeParents(index);
     std::ofstream out(index, std::ios::binary | std::ios::trunc);
-    out << IndexText(lines);
+    out << text;
     if (failed || !out) {
         *error = "cannot write below " + folder;
         return false;

@@ -1,5 +1,6 @@
 // Generated update sources: files of pseudo-random bytes (the same for the same seed) below a folder,
-// and the update index that lists them (format 1: path, component, size, Streebog-256).
+// and the update index that lists them (format 1: path, component, size, Streebog-256), signed by a
+// signer of an update signing set (tools/tvs_fixture --update-pki) or left unsigned.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,17 @@ std::vector<FileSpec> Plan(const std::vector<std::string>& components, std::size
 // The bytes of the n-th file of a seed.
 std::string Content(std::uint64_t seed, std::size_t n, std::uint64_t size);
 
-// Writes the files (in parallel) and the index at `index_path` below `folder`; false with `error`.
+// Who signs an index: a signer ("index", "revoked", "untrusted", ...) of the signing set in
+// `pki_folder`; an empty folder leaves the index unsigned.
+struct Signing {
+    std::string pki_folder;
+    std::string signer = "index";
+};
+
+// Writes the files (in parallel) and the index at `index_path` below `folder`, signed as `signing`
+// says; false with `error`.
 bool Write(const std::string& folder, const std::string& index_path, const std::vector<FileSpec>& files,
-           std::uint64_t seed, std::string* error);
+           std::uint64_t seed, const Signing& signing, std::string* error);
 
 // The index text of entries whose digests are given as 64 hexadecimal digits.
 struct IndexLine {
@@ -34,6 +43,14 @@ struct IndexLine {
     std::string streebog256;
 };
 std::string IndexText(const std::vector<IndexLine>& lines);
+
+// `text` followed by the embedded signature block of the signer (the text itself when unsigned).
+// Throws std::runtime_error when the signing set cannot sign.
+std::string Signed(const Signing& signing, const std::string& text);
+// The signed index text of the lines.
+inline std::string SignedIndex(const Signing& signing, const std::vector<IndexLine>& lines) {
+    return Signed(signing, IndexText(lines));
+}
 
 // Lower-case hexadecimal Streebog-256 of bytes.
 std::string Streebog256Hex(const std::string& bytes);

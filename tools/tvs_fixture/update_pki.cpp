@@ -232,6 +232,25 @@ void WriteUpdatePki(const std::string& folder) {
     Pki(folder).Create();
 }
 
+void InstallUpdateTrust(const std::string& folder, const std::string& program_folder,
+                        bool revocation_container) {
+    const fs::path data = fs::path(program_folder) / "Data";
+    const auto owner_writes = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+    const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read;
+    fs::create_directories(data / "TVSROOT");
+    fs::permissions(data, owner_writes);
+    fs::permissions(data / "TVSROOT", owner_writes);
+    const auto install = [&](const fs::path& from, const fs::path& to) {
+        WriteFile(to, ReadFile(from));
+        fs::permissions(to, readable);
+    };
+    install(fs::path(folder) / "root.der", data / "TVSROOT" / "3520p1.cer");
+    if (revocation_container)
+        install(fs::path(folder) / "tvscrl.rdb", data / "tvscrl.rdb");
+}
+
 Bytes SignedByUpdatePki(const std::string& folder, const std::string& signer, const Bytes& content) {
     return Pki(folder).Signed(signer, content);
 }

@@ -20,6 +20,13 @@ namespace tvs_fixture {
 
 void WriteUpdatePki(const std::string& folder);
 
+// Puts the set's root and revocation container where a program folder's signature services take
+// them: <program>/Data/TVSROOT/3520p1.cer and <program>/Data/tvscrl.rdb (without the container when
+// `revocation_container` is false). The folders are made 0755 and the files 0644, as the root
+// provider requires. Throws std::runtime_error when they cannot be written.
+void InstallUpdateTrust(const std::string& folder, const std::string& program_folder,
+                        bool revocation_container = true);
+
 // `content` followed by an embedded signature block of `signer` of the set in `folder`.
 Bytes SignedByUpdatePki(const std::string& folder, const std::string& signer, const Bytes& content);
 

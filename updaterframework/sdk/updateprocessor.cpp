@@ -34,10 +34,12 @@
 
 #include "platform/file_time.h"
 
+#include <QString>
 #include <QThreadPool>
 
 #include <initializer_list>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -220,6 +222,13 @@ void UpdateProcessor::setUpEnvironment(const oru::wstring_t& root) {
     // of the Windows design would double the separator here.
     oru::wstring_t data = root;
     oru::filesystem::AppendPath(data, u"Data");
+    // Decision: a new Data folder is made writable by its owner only, whatever the umask: it holds the
+    // trust anchor, which the root provider refuses in a folder that group or others can write. An
+    // existing folder keeps its mode.
+    if (!root.empty() && oru::filesystem::CreateDirectories(root) == oru::codes::no_error) {
+        const QByteArray path = QString::fromUtf16(data.data(), static_cast<int>(data.size())).toUtf8();
+        ::mkdir(path.constData(), 0755);
+    }
     UPDATE_PROCESSOR_CHECK(root.empty() ? oru::codes::invalid_argument
                                         : oru::filesystem::CreateDirectories(data),
                            "Creating data directory failed");

@@ -2,8 +2,10 @@
 // harness the tests use (a real locator with the modules, fakes of the bridge's services).
 //
 //   engine_driver --source LOCATION --dest FOLDER [--index PATH]... [--components A;B]
-//                 [--temp FOLDER] [--state FILE] [--timeout SECONDS]
+//                 [--temp FOLDER] [--state FILE] [--timeout SECONDS] [--signing-set FOLDER]
 //
+// The signature services trust the root of the update signing set (tools/tvs_fixture --update-pki)
+// in FOLDER, the build's update-pki unless given.
 // Prints the report lines and "result <n> <text>"; exits 0 for results 0 and 1, 1 otherwise, 2 for a
 // usage or set-up error.
 #include "engine_harness.h"
@@ -15,7 +17,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::string source, dest, components = "", temp, state;
+    std::string source, dest, components = "", temp, state, signing_set = UPDATE_PKI_DIR;
     std::vector<std::string> indexes;
     unsigned timeout = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
             temp = value;
         else if (option == "--state")
             state = value;
+        else if (option == "--signing-set")
+            signing_set = value;
         else if (option == "--timeout")
             timeout = static_cast<unsigned>(std::atoi(value.c_str()));
         else
@@ -40,7 +44,8 @@ int main(int argc, char** argv) {
     }
     if (source.empty() || dest.empty() || argc % 2 == 0) {
         std::fprintf(stderr, "usage: engine_driver --source LOCATION --dest FOLDER [--index PATH]... "
-                             "[--components A;B] [--temp FOLDER] [--state FILE] [--timeout SECONDS]\n");
+                             "[--components A;B] [--temp FOLDER] [--state FILE] [--timeout SECONDS] "
+                             "[--signing-set FOLDER]\n");
         return 2;
     }
     if (indexes.empty())
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
     try {
         engine_test::EngineHarness::Options options;
         options.state_file = state;
+        options.signing_set = signing_set;
         engine_test::EngineHarness engine(options);
         oru::wstring_t location;
         for (const char c : source)

@@ -1,6 +1,9 @@
 #include "engine_harness.h"
 
 #include "crypto_utils.h"
+#include "tvs_services.h"
+#include "tvs_trusted_root_provider.h"
+#include "update_pki.h"
 
 #include "updater/proxy_settings.h"
 #include "updater/update_info.h"
@@ -376,6 +379,8 @@ EngineHarness::EngineHarness(const Options& options) {
     m_subscriber = oru::objptr_t<oru::IObject>::Attach(static_cast<updater::IUpdateEvents*>(
         oru::Object<FakeSubscriber>::New(nullptr, &m_journal, options.refuse_components)));
 
+    SetUpSignatureServices(options);
+
     GiveDefaults<updater::IUpdaterConstruct>(Locator(), updater::updater_clsid, DefaultUpdaterSettings());
     GiveDefaults<updater::IUniversalUpdateAITaskConstruct>(Locator(), updater::universal_update_task_clsid,
                                                            updater::UniversalUpdateSettings());
@@ -386,6 +391,34 @@ EngineHarness::EngineHarness(const Options& options) {
     Require(oru::QueryInterface(m_subscriber.get(), events) == 0,
             "oru::QueryInterface(m_subscriber.get(), events)");
     Require(source->Subscribe(events.get()) == 0, "source->Subscribe(events.get())");
+}
+
+// As the update processor does: the file-based root provider over Data/TVSROOT/3520p1.cer, then the
+// hasher factory, the configurable root provider, the revocation provider over Data/tvscrl.rdb and the
+// signature service.
+void EngineHarness::SetUpSignatureServices(const Options& options) {
+    if (options.signing_set.empty())
+        return;
+    Require(m_start_folder.isValid(), "a temporary start folder");
+    const std::string start = m_start_folder.path().toStdString();
+    tvs_fixture::InstallUpdateTrust(options.signing_set, start, options.revocation_container);
+    const oru::wstring_t text = Wide(start);
+    RegisterTvsTrustedRootProvider(Locator(), text);
+    SetUpTvsServices(Locator(), text);
+}
+
+ITvsHasherFactory& TestHashers() {
+    struct Held {
+        oru::AutoObject<TestLocator> locator;
+        oru::objptr_t<ITvsHasherFactory> factory;
+        Held() {
+            oru::objptr_t<oru::IObject> made;
+            Require(crypto::tvs::service::CreateHasherFactory(&locator, made.put()) == 0, "a hasher factory");
+            Require(oru::QueryInterface(made.get(), factory) == 0, "ITvsHasherFactory");
+        }
+    };
+    static Held held;
+    return *held.factory;
 }
 
 EngineHarness::~EngineHarness() {

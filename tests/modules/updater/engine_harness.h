@@ -1,7 +1,9 @@
 // The update engine as the bridge drives it: a real service locator with the tl_service, protection
 // and updater modules loaded by full path from the build tree, and small fakes of the bridge's own
 // services (report sinks, stop sink, framework variables, key-value storage, categories, an update
-// events subscriber). Settings, filters and the proxy record are handed over the bridge's way.
+// events subscriber), and the bridge's real signature services over a start folder whose
+// Data/TVSROOT/3520p1.cer is the root of an update signing set (tools/tvs_fixture --update-pki).
+// Settings, filters and the proxy record are handed over the bridge's way.
 #pragma once
 
 #include "app_core/key_value_storage.h"
@@ -14,10 +16,14 @@
 #include "updater/update_events.h"
 #include "updater/updater_settings.h"
 
+#include "tvs/itvs_hasher_factory.h"
+
 #include "rtl/environment.h"
 #include "rtl/object_impl.h"
 #include "rtl/objptr.h"
 #include "util/service_locator_impl.h"
+
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <condition_variable>
@@ -79,6 +85,10 @@ public:
         bool categories = true;
         bool refuse_components = false; // the subscriber refuses every component it is asked about
         std::map<std::string, std::string> variables; // framework variables, "BaseFolder" -> path
+        // The signing set whose root and revocation container the signature services take; empty:
+        // no signature services at all.
+        std::string signing_set = UPDATE_PKI_DIR;
+        bool revocation_container = true; // Data/tvscrl.rdb is there
     };
     EngineHarness();
     explicit EngineHarness(const Options& options);
@@ -128,11 +138,17 @@ private:
     void Update(const std::function<void(updater::UpdaterSettings&)>& change);
     void UpdateTask(const std::function<void(updater::UniversalUpdateSettings&)>& change);
 
+    void SetUpSignatureServices(const Options& options);
+
     Journal m_journal;
+    QTemporaryDir m_start_folder; // the signature services' start folder
     oru::AutoObject<TestLocator> m_locator;
     oru::objptr_t<oru::IObject> m_stop_sink;
     oru::objptr_t<oru::IObject> m_subscriber;
 };
+
+// A hasher factory of the signature library (over a locator of its own) for the engine's units.
+ITvsHasherFactory& TestHashers();
 
 // Small file helpers.
 std::string ReadFile(const std::string& path);

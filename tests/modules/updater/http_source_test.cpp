@@ -80,8 +80,8 @@ TEST_F(HttpSource, TreatsAMissingFileAsAnUnavailableSourceAndCutsOffAnOverlongOn
     WriteFile(Path("www/a.bin"), "aaaa");
     WriteFile(Path("www/long.bin"), "longer than listed");
     WriteFile(Path("www/" + index_path),
-              sample_source::IndexText({Line("a.bin", "A", "aaaa"), Line("gone.bin", "A", "x")}));
-    WriteFile(Path("www/index/long.xml"), sample_source::IndexText({Line("long.bin", "A", "long")}));
+              SignedIndex({Line("a.bin", "A", "aaaa"), Line("gone.bin", "A", "x")}));
+    WriteFile(Path("www/index/long.xml"), SignedIndex({Line("long.bin", "A", "long")}));
     auto server = Serve();
     ASSERT_TRUE(server->Running());
     {

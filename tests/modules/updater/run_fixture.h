@@ -38,8 +38,16 @@ protected:
                                                     std::uint64_t seed = 1) {
         const auto files = sample_source::Plan(components, count, size, size, seed);
         std::string error;
-        EXPECT_TRUE(sample_source::Write(folder, index, files, seed, &error)) << error;
+        EXPECT_TRUE(sample_source::Write(folder, index, files, seed, Signer(), &error)) << error;
         return files;
+    }
+
+    // A signer of the update signing set the harness trusts ("index" signs update indexes).
+    static sample_source::Signing Signer(const std::string& name = "index") { return {UPDATE_PKI_DIR, name}; }
+    // The index text of the lines, signed by the signer.
+    static std::string SignedIndex(const std::vector<sample_source::IndexLine>& lines,
+                                   const std::string& signer = "index") {
+        return sample_source::SignedIndex(Signer(signer), lines);
     }
 
     // An index line for a file of the given content.

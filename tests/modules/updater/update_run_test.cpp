@@ -64,7 +64,7 @@ TEST_F(UpdateRun, FollowsAChangedIndexAndRemovesOnlyWhatThePreviousIndexListed) 
     WriteFile(Path("source/a.bin"), "one");
     WriteFile(Path("source/b.bin"), "two");
     WriteFile(Path("source/" + index_path),
-              sample_source::IndexText({Line("a.bin", "A", "one"), Line("b.bin", "A", "two")}));
+              SignedIndex({Line("a.bin", "A", "one"), Line("b.bin", "A", "two")}));
     WriteFile(Path("dest/mine.txt"), "not the engine's");
     EngineHarness engine;
     UseSource(engine, Path("source"));
@@ -75,7 +75,7 @@ TEST_F(UpdateRun, FollowsAChangedIndexAndRemovesOnlyWhatThePreviousIndexListed) 
     ::unlink(Path("source/b.bin").c_str());
     WriteFile(Path("source/c/c.bin"), "three");
     WriteFile(Path("source/" + index_path),
-              sample_source::IndexText({Line("a.bin", "A", "ONE!"), Line("c/c.bin", "A", "three")}));
+              SignedIndex({Line("a.bin", "A", "ONE!"), Line("c/c.bin", "A", "three")}));
     EXPECT_EQ(engine.Run().result, 0);
     auto expected = Tree(Path("source"));
     expected["mine.txt"] = "not the engine's";
@@ -87,7 +87,7 @@ TEST_F(UpdateRun, PublishesTheSelectedComponentsOnly) {
     WriteFile(Path("source/b.bin"), "b");
     WriteFile(Path("source/c.bin"), "c");
     WriteFile(Path("source/" + index_path),
-              sample_source::IndexText(
+              SignedIndex(
                   {Line("a.bin", "A", "a"), Line("b.bin", "B", "b"), Line("c.bin", "C", "c")}));
     struct Selection {
         std::string components;
@@ -155,7 +155,7 @@ TEST_F(UpdateRun, PublishesStagesOfOneIndexAndDestinationTogether) {
         }
         lines.push_back(Line(file.path, file.component, content));
     }
-    const std::string changed = sample_source::IndexText(lines);
+    const std::string changed = SignedIndex(lines);
     WriteFile(Path("source/" + index_path), changed);
     const std::string hle = ReadFile(Path("source/" + hle_file));
     WriteFile(Path("source/" + hle_file), std::string(hle.size(), 'x')); // damaged, same size
@@ -177,7 +177,7 @@ TEST_F(UpdateRun, PublishesStagesOfOneIndexAndDestinationTogether) {
 
 TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
     // The update that follows a published one: b.bin changes to "BBBB" and c.bin is new.
-    const std::string next = sample_source::IndexText(
+    const std::string next = SignedIndex(
         {Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "BBBB"), Line("c.bin", "A", "cccc")});
     struct Damage {
         const char* what;
@@ -190,12 +190,12 @@ TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
         {"a file shorter than listed", "BBB", next},
         {"an index cut", "BBBB", next.substr(0, next.size() - 20)},
         {"an index altered", "BBBB",
-         sample_source::IndexText(
+         SignedIndex(
              {Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "BBBZ"), Line("c.bin", "A", "cccc")})},
         {"an unsafe path", "BBBB",
-         sample_source::IndexText({Line("b.bin", "A", "BBBB"), Line("../c.bin", "A", "cccc")})},
+         SignedIndex({Line("b.bin", "A", "BBBB"), Line("../c.bin", "A", "cccc")})},
         {"a duplicate path", "BBBB",
-         sample_source::IndexText({Line("b.bin", "A", "BBBB"), Line("b.bin", "A", "BBBB")})},
+         SignedIndex({Line("b.bin", "A", "BBBB"), Line("b.bin", "A", "BBBB")})},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,7 +204,7 @@ TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
         WriteFile(source + "/a.bin", "aaaa");
         WriteFile(source + "/b.bin", "bbbb");
         WriteFile(source + "/" + index_path,
-                  sample_source::IndexText({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "bbbb")}));
+                  SignedIndex({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "bbbb")}));
         EngineHarness engine;
         UseSource(engine, source);
         engine.AddRetranslation(index_path, dest, "A");
@@ -278,7 +278,8 @@ TEST_F(UpdateRun, SkipsSourcesWithoutAnAddressAndFallsBackToTheNext) {
 }
 
 TEST_F(UpdateRun, LeavesAnIndexOfANewerFormatAlone) {
-    WriteFile(Path("source/" + index_path), "<index format=\"2\"><part name=\"x\"/></index>");
+    WriteFile(Path("source/" + index_path),
+              sample_source::Signed(Signer(), "<index format=\"2\"><part name=\"x\"/></index>"));
     EngineHarness engine;
     UseSource(engine, Path("source"));
     engine.AddRetranslation(index_path, Path("dest"), "A");
@@ -339,7 +340,7 @@ protected:
         WriteFile(Path("source/crl/tvscrl.rdb"), "revocations");
         WriteFile(Path("source/upd/updater.bin"), "self update");
         WriteFile(Path("source/index/u1313g.xml"),
-                  sample_source::IndexText({Line("trpc/updater.xml", "TRPC", catalogue),
+                  SignedIndex({Line("trpc/updater.xml", "TRPC", catalogue),
                                             Line("trpc/locale_products.ini", "TRPC", "[texts]"),
                                             Line("trpc/other.txt", "TRPC", "not installed"),
                                             Line("crl/tvscrl.rdb", "TVSCRL", "revocations"),
