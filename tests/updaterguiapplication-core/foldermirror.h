@@ -1,11 +1,12 @@
-// A generated folder source of the product QuillgateShell (component QGS, the primary index) beside a
-// program folder, and the program folder's settings that mirror it into a folder beside it, with the
-// tray icon off so that Exit ends the run.
+// A generated folder source of the product QuillgateShell (component QGS, the primary index), signed by
+// the update signing set, beside a program folder that trusts the set's root, and the program folder's
+// settings that mirror it into a folder beside it, with the tray icon off so that Exit ends the run.
 #pragma once
 
 #include "programfolder.h"
 
 #include "sample_source.h"
+#include "update_pki.h"
 
 #include <QDirIterator>
 #include <QSettings>
@@ -22,9 +23,10 @@ public:
         EXPECT_TRUE(m_outside.isValid());
         files = sample_source::Plan({"QGS"}, 5, 100, 30000, seed);
         std::string error;
-        EXPECT_TRUE(
-            sample_source::Write(filePath("source").toStdString(), "index/u0607g.xml", files, seed, &error))
+        EXPECT_TRUE(sample_source::Write(filePath("source").toStdString(), "index/u0607g.xml", files, seed,
+                                         {UPDATE_PKI_DIR, "index"}, &error))
             << error;
+        tvs_fixture::InstallUpdateTrust(UPDATE_PKI_DIR, folder.path().toStdString());
         QSettings settings(folder.filePath("updater.ini"), QSettings::IniFormat);
         settings.setValue("ComponentSettings/QuillgateShell", true);
         settings.setValue("UpdatesSourceSettings/SourceTlabServer", false);

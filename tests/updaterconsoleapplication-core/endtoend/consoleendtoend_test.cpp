@@ -6,6 +6,7 @@
 #include "engine_harness.h"
 #include "sample_source.h"
 #include "test_servers.h"
+#include "update_pki.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,12 +25,15 @@ namespace {
 
 const char* program = "replivo-console";
 const std::string indexPath = "index/u0607g.xml";
+// Sources are signed by the update signing set whose root every program folder trusts.
+const sample_source::Signing signer{UPDATE_PKI_DIR, "index"};
 
 class ConsoleEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         console.addFolder(QStringLiteral(CONSOLE_PROGRAM_DIR));
         ASSERT_TRUE(QFile::exists(QDir(console.programFolder()).filePath(QLatin1String(program))));
+        tvs_fixture::InstallUpdateTrust(UPDATE_PKI_DIR, console.programFolder().toStdString());
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
                                  "ALL_PROXY", "no_proxy", "NO_PROXY"})
             console.environment().remove(QLatin1String(name));
@@ -47,7 +51,7 @@ protected:
     void makeSource(std::size_t count, std::uint64_t minSize, std::uint64_t maxSize) {
         const auto files = sample_source::Plan({"QGS"}, count, minSize, maxSize, 3);
         std::string error;
-        ASSERT_TRUE(sample_source::Write(source(), indexPath, files, 3, &error)) << error;
+        ASSERT_TRUE(sample_source::Write(source(), indexPath, files, 3, signer, &error)) << error;
     }
 
     // The settings file work/demo.ini: the product from the source location into the mirror.
@@ -148,7 +152,7 @@ TEST_F(ConsoleEndToEndTest, MirrorsAProductWhoseComponentsShareAnIndexWithOthers
     product = "HarborlineEndpoint";
     const auto files = sample_source::Plan({"HLE", "HLEUI", "AVS", "X"}, 12, 1000, 20000, 5);
     std::string error;
-    ASSERT_TRUE(sample_source::Write(source(), "index/u1313g.xml", files, 5, &error)) << error;
+    ASSERT_TRUE(sample_source::Write(source(), "index/u1313g.xml", files, 5, signer, &error)) << error;
     auto expected = engine_test::Tree(source());
     for (const auto& file : files)
         if (file.component == "X")
@@ -294,7 +298,7 @@ TEST_F(ConsoleEndToEndTest, PathsLeavingTheDestinationAreRefused) {
         ConsoleProgram::write(QString::fromStdString(path("mirror")), QStringLiteral("escape.bin"),
                               "original");
         const std::string index =
-            sample_source::IndexText({{"bases/ok.bin", "QGS", 4, sample_source::Streebog256Hex("fine")},
+            sample_source::SignedIndex(signer, {{"bases/ok.bin", "QGS", 4, sample_source::Streebog256Hex("fine")},
                                       {bad, "QGS", content.size(), sample_source::Streebog256Hex(content)}});
         ConsoleProgram::write(QString::fromStdString(source()), QString::fromStdString(indexPath),
                               QByteArray::fromStdString(index));

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "update_pki.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -70,6 +72,9 @@ public:
             place(file, true);
         QDir().mkpath(home());
     }
+
+    // The update signing set's root and revocation container in Data, for runs that verify indexes.
+    void installTrust() const { tvs_fixture::InstallUpdateTrust(UPDATE_PKI_DIR, path().toStdString()); }
 
     QString path(const QString& name = QString()) const {
         return name.isEmpty() ? m_dir.path() + QStringLiteral("/program")

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,15 @@ const QString footer = QStringLiteral("======== Report finished at ");
 
 TEST(UpdateProcessorConstruction, BuildsWithTheInstalledManifestAndShutsDown) {
     ProgramFolder folder;
+    // Under a umask that lets the group write, the new Data folder (where the trust anchor lives) is
+    // still writable by its owner only.
+    const mode_t umask = ::umask(002);
     const RunResult result = folder.run({QStringLiteral("--query-tracer")});
+    ::umask(umask);
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(QFileInfo(folder.path(QStringLiteral("Data"))).permissions() &
+                  (QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
     EXPECT_EQ(result.lines.value(0), QStringLiteral("constructed"));
     EXPECT_EQ(result.lines.value(1), QStringLiteral("tracer 0x0"));
     EXPECT_TRUE(result.lines.value(2).startsWith(QStringLiteral("shutdown ")));

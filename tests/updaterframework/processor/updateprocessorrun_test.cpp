@@ -33,18 +33,21 @@ QStringList filesBelow(const QString& root) {
     return files;
 }
 
+const sample_source::Signing signer{UPDATE_PKI_DIR, "index"};
+
 std::vector<sample_source::FileSpec> writeSource(const QString& folder, const std::string& index,
                                                  std::size_t count, std::uint64_t minSize,
                                                  std::uint64_t maxSize) {
     const std::vector<sample_source::FileSpec> files =
         sample_source::Plan({"HLE"}, count, minSize, maxSize, 7);
     std::string error;
-    EXPECT_TRUE(sample_source::Write(folder.toStdString(), index, files, 7, &error)) << error;
+    EXPECT_TRUE(sample_source::Write(folder.toStdString(), index, files, 7, signer, &error)) << error;
     return files;
 }
 
 TEST(UpdateProcessorRun, MirrorsAFolderSourceThenFindsItUpToDate) {
     ProgramFolder folder;
+    folder.installTrust();
     const QString source = folder.outside(QStringLiteral("source"));
     const QString mirror = folder.outside(QStringLiteral("mirror"));
     const auto files = writeSource(source, "index/u0607g.xml", 6, 100, 40000);
@@ -90,6 +93,7 @@ TEST(UpdateProcessorRun, MirrorsAFolderSourceThenFindsItUpToDate) {
 
 TEST(UpdateProcessorRun, ADeliveredConfigurationPairSwitchesTheCatalogue) {
     ProgramFolder folder;
+    folder.installTrust();
     const QString source = folder.outside(QStringLiteral("source"));
     QByteArray catalogue = processor_test::readAll(QStringLiteral(REPLIVO_DATA_DIR "/updater.xml"));
     ASSERT_TRUE(catalogue.contains("<name>Workstations</name>"));
@@ -103,7 +107,7 @@ TEST(UpdateProcessorRun, ADeliveredConfigurationPairSwitchesTheCatalogue) {
         index.push_back({path, "TRPC", bytes.size(), sample_source::Streebog256Hex(bytes)});
     }
     ASSERT_TRUE(processor_test::writeAll(source + QStringLiteral("/index/u1313g.xml"),
-                                         QByteArray::fromStdString(sample_source::IndexText(index))));
+                                         QByteArray::fromStdString(sample_source::SignedIndex(signer, index))));
 
     const RunResult result = folder.run({QStringLiteral("--source=") + source,
                                          QStringLiteral("--entry=index/u1313g.xml|TRPC||0|1"),
@@ -120,6 +124,7 @@ TEST(UpdateProcessorRun, ADeliveredConfigurationPairSwitchesTheCatalogue) {
 
 TEST(UpdateProcessorRun, TwoStopsDuringADownloadEndTheRunOnceWithoutAPartialFile) {
     ProgramFolder folder;
+    folder.installTrust();
     const QString source = folder.outside(QStringLiteral("source"));
     const QString mirror = folder.outside(QStringLiteral("mirror"));
     writeSource(source, "index/u0607g.xml", 2, 1 << 20, 1 << 20);
