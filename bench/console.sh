@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Console benchmarks (by hand, never in CI), each on a program folder laid out by `cmake --install`:
+# Console benchmarks (by hand, never in CI), each on a program folder laid out by `cmake --install`
+# that trusts the benchmark's own update signing set, whose "index" signer signs every source:
 #   1. an up-to-date re-run of replivo-console over a folder source of 10,000 files (goal: below 1 s),
 #      with hyperfine;
 #   2. start to first request: from the exec of replivo-console to the first request in the access
@@ -18,7 +19,8 @@ build=$(cd "${1:-$root/build}" && pwd)
 data=${BENCH_DIR:-$build/bench}/console
 hash=$build/tools/hash_tree/hash_tree
 generator=$build/tools/sample_source/sample_source
-for program in "$hash" "$generator"; do
+fixture=$build/tools/tvs_fixture/tvs_fixture
+for program in "$hash" "$generator" "$fixture"; do
   [ -x "$program" ] || { echo "missing $program: build first (cmake --build $build)" >&2; exit 1; }
 done
 command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 1; }
@@ -29,6 +31,14 @@ mkdir -p "$data"
 program=$data/program
 rm -rf "$program"
 cmake --install "$build" --prefix "$program" >/dev/null
+pki=$data/pki
+if [ ! -f "$pki/root.der" ]; then
+  rm -rf "$pki" "$data/small" "$data/large"
+  "$fixture" --update-pki "$pki" >/dev/null
+fi
+install -d -m 0755 "$program/Data" "$program/Data/TVSROOT"
+install -m 0644 "$pki/root.der" "$program/Data/TVSROOT/3520p1.cer"
+install -m 0644 "$pki/tvscrl.rdb" "$program/Data/tvscrl.rdb"
 export HOME=$data/home
 mkdir -p "$HOME" "$data/work" "$data/temp"
 
@@ -55,7 +65,8 @@ cd "$data/work"
 echo "== 1. up-to-date re-run over 10,000 files"
 small=$data/small
 if [ ! -f "$small/index/u0607g.xml" ]; then
-  "$generator" --out "$small" --index index/u0607g.xml --components QGS --count 10000 --size 1024 --seed 5
+  "$generator" --out "$small" --index index/u0607g.xml --components QGS --count 10000 --size 1024 --seed 5 \
+    --sign "$pki"
 fi
 settings "$data/small.ini" "$small" "$data/small-mirror"
 $console -configuration="$data/small.ini" >/dev/null || { echo "the first mirror failed" >&2; exit 1; }
@@ -112,7 +123,8 @@ printf '%s\n' "${delays[@]}" | sort -n | awk '{ a[NR] = $1 } END { print "start 
 echo "== 3. 1 GiB in 64 files"
 large=$data/large
 if [ ! -f "$large/index/u0607g.xml" ]; then
-  "$generator" --out "$large" --index index/u0607g.xml --components QGS --count 64 --size 16777216 --seed 7
+  "$generator" --out "$large" --index index/u0607g.xml --components QGS --count 64 --size 16777216 --seed 7 \
+    --sign "$pki"
 fi
 settings "$data/large.ini" "$large" "$data/large-mirror"
 hyperfine --warmup 1 --runs "${BENCH_RUNS:-5}" --export-json "$data/mirror.json" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Mirror benchmark (by hand, never in CI): the engine's driver mirrors a generated folder source of
-# 1 GiB in 64 files into an empty destination, measured with hyperfine against
+# 1 GiB in 64 files into an empty destination (its index signed by the benchmark's own update signing
+# set, verified and every file hashed through the signature services), measured with hyperfine against
 #   - the reference: hashing every file of the source once, files in parallel (tools/hash_tree, the
 #     same Streebog-256 digest the engine checks), and
 #   - cp -r of the source followed by that hash pass over the copy.
@@ -16,16 +17,22 @@ data=${BENCH_DIR:-$build/bench}
 driver=$build/tests/modules/updater/engine_driver
 hash=$build/tools/hash_tree/hash_tree
 generator=$build/tools/sample_source/sample_source
-for program in "$driver" "$hash" "$generator"; do
+fixture=$build/tools/tvs_fixture/tvs_fixture
+for program in "$driver" "$hash" "$generator" "$fixture"; do
   [ -x "$program" ] || { echo "missing $program: build first (cmake --build $build)" >&2; exit 1; }
 done
 command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 1; }
 
-source=$data/source
+pki=$data/pki
+source=$data/signed-source
+if [ ! -f "$pki/root.der" ]; then
+  rm -rf "$pki" "$source"
+  "$fixture" --update-pki "$pki" >/dev/null
+fi
 if [ ! -f "$source/index/u1313g.xml" ]; then
   echo "== generating 64 files of 16 MiB in $source"
   rm -rf "$source"
-  "$generator" --out "$source" --count 64 --size 16777216 --components BASES,PATCHES --seed 7
+  "$generator" --out "$source" --count 64 --size 16777216 --components BASES,PATCHES --seed 7 --sign "$pki"
 fi
 mkdir -p "$data/temp"
 export HOME=$data/home
@@ -35,7 +42,7 @@ hyperfine --warmup 1 --runs "${BENCH_RUNS:-5}" --export-json "$data/mirror.json"
   --command-name reference --command-name engine --command-name cp+hash \
   --prepare "true" --prepare "rm -rf $data/dest" --prepare "rm -rf $data/copy" \
   "$hash $source > /dev/null" \
-  "$driver --source $source --dest $data/dest --index index/u1313g.xml --temp $data/temp > /dev/null" \
+  "$driver --source $source --dest $data/dest --index index/u1313g.xml --temp $data/temp --signing-set $pki > /dev/null" \
   "cp -r $source $data/copy && $hash $data/copy > /dev/null"
 
 python3 - "$data/mirror.json" <<'PY'

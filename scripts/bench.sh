@@ -17,7 +17,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [ "${1:-}" = mirror ]; then
   shift
   build=${1:-$root/build}
-  cmake --build "$build" --target engine_driver hash_tree sample_source
+  cmake --build "$build" --target engine_driver hash_tree sample_source tvs_fixture
   exec "$root/bench/mirror.sh" "$build"
 fi
 if [ "${1:-}" = console ]; then

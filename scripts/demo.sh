@@ -7,7 +7,8 @@
 #   3. makes the demo's own signing set (build-demo/demo/pki, keys included, never kept elsewhere) and
 #      puts its root and revocation container into the program folder's Data (TVSROOT/3520p1.cer,
 #      tvscrl.rdb), where the signature services take them;
-#      generates a sample update source (build-demo/demo/source) and writes a settings file
+#      generates a sample update source whose index the set's "index" signer signs
+#      (build-demo/demo/source) and writes a settings file
 #      (build-demo/demo/demo.ini) that chooses a sample product, takes the source folder as a custom
 #      source and a custom destination folder (build-demo/demo/mirror; a settings file without
 #      ConfigVersion gets "/Updates" added to that folder, so the mirror lands in .../mirror/Updates);
@@ -43,7 +44,7 @@ install -m 0644 "$demo/pki/tvscrl.rdb" "$demo/program/Data/tvscrl.rdb"
 
 echo "== sample source $demo/source"
 "$build/tools/sample_source/sample_source" --out "$demo/source" --index index/u0607g.xml \
-  --components QGS --count 12 --sizes 16384-262144 --seed 7
+  --components QGS --count 12 --sizes 16384-262144 --seed 7 --sign "$demo/pki"
 
 # Keys the file lacks take their factory values.
 cat >"$demo/demo.ini" <<EOF
