@@ -29,7 +29,8 @@ void ContentHasher::Update(const void* data, std::size_t size) noexcept {
 
 std::optional<Digest> ContentHasher::Finish() noexcept {
     Digest digest;
-    const bool ok = !m_failed && !oru::Failed(m_hasher->FinalizeDigest({digest.data(), digest.data() + digest.size()}));
+    const bool ok =
+        !m_failed && !oru::Failed(m_hasher->FinalizeDigest({digest.data(), digest.data() + digest.size()}));
     m_failed = oru::Failed(m_hasher->Reset());
     if (!ok)
         return std::nullopt;

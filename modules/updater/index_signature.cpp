@@ -85,7 +85,8 @@ IndexVerdict VerifyIndexSignature(ITvsService* service, const std::string& conte
 
     const TvsSlice purpose = TvsCertificatePurposeProductUpdateIndexSign;
     ITvsVerificationResult* raw = nullptr;
-    const oru::ResultCode rc = verifier->VerifyObject(stream.get(), {purpose.data, purpose.data + purpose.length}, &raw);
+    const oru::ResultCode rc =
+        verifier->VerifyObject(stream.get(), {purpose.data, purpose.data + purpose.length}, &raw);
     const auto result = oru::objptr_t<ITvsVerificationResult>::Attach(raw);
     if (rc != 0 && rc != not_trusted)
         return Refused("its signature cannot be checked (" + Hex(rc) + ")");

@@ -7,8 +7,8 @@
 #include "filter_text.h"
 #include "folder_variables.h"
 #include "http_options.h"
-#include "index_signature.h"
 #include "index_path.h"
+#include "index_signature.h"
 #include "published_state.h"
 #include "run_report.h"
 #include "staging.h"
@@ -536,15 +536,17 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const std::string& dest
         else
             items.push_back({entry, entry->path, staging->NewFileName()});
     }
-    const std::optional<Digest> hashed_index = DigestOf(*m_hashers, index_content.data(), index_content.size());
+    const std::optional<Digest> hashed_index =
+        DigestOf(*m_hashers, index_content.data(), index_content.size());
     if (!hashed_index) {
         m_report.Failure("The update index cannot be hashed", index_path);
         return StageResult::damaged;
     }
     const Digest index_digest = *hashed_index;
     FileStamp index_stamp;
-    const bool index_current = HoldsContent(*m_hashers, JoinPath(destination, index_path), record_of(index_path),
-                                            index_content.size(), index_digest, &index_stamp);
+    const bool index_current =
+        HoldsContent(*m_hashers, JoinPath(destination, index_path), record_of(index_path),
+                     index_content.size(), index_digest, &index_stamp);
     if (index_current)
         next.files[index_path] = {index_stamp, index_digest};
 

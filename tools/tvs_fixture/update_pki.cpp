@@ -237,8 +237,8 @@ void InstallUpdateTrust(const std::string& folder, const std::string& program_fo
     const fs::path data = fs::path(program_folder) / "Data";
     const auto owner_writes = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec;
-    const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                          fs::perms::others_read;
+    const auto readable =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
     fs::create_directories(data / "TVSROOT");
     fs::permissions(data, owner_writes);
     fs::permissions(data / "TVSROOT", owner_writes);

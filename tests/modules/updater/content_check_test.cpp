@@ -9,8 +9,8 @@
 
 namespace {
 
-using updater_engine::Digest;
 using engine_test::TestHashers;
+using updater_engine::Digest;
 
 Digest DigestOf(const std::string& bytes) {
     const std::optional<Digest> digest = updater_engine::DigestOf(TestHashers(), bytes.data(), bytes.size());

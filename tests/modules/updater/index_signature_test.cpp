@@ -93,7 +93,8 @@ TEST_F(IndexSignature, OnlyATrustedIndexEndingInItsSignaturePublishes) {
         EXPECT_EQ(Tree(dest), before);
         EXPECT_EQ(Stamps(dest), stamps);
         ExpectNoStaging(dest, Path("temp"));
-        EXPECT_EQ(Refusals(engine), std::vector<std::string>{"The update index is refused: " + std::string(c.reason)});
+        EXPECT_EQ(Refusals(engine),
+                  std::vector<std::string>{"The update index is refused: " + std::string(c.reason)});
     }
 }
 
@@ -123,7 +124,8 @@ TEST_F(IndexSignature, NothingIsPublishedWithoutTheSignatureServicesOrTheRevocat
         EXPECT_TRUE(Tree(Path("dest")).empty());
         const std::vector<std::string> refusals = Refusals(engine);
         ASSERT_EQ(refusals.size(), 1u);
-        EXPECT_EQ(refusals[0].rfind("The update index is refused: " + std::string(c.reason), 0), 0u) << refusals[0];
+        EXPECT_EQ(refusals[0].rfind("The update index is refused: " + std::string(c.reason), 0), 0u)
+            << refusals[0];
     }
 }
 

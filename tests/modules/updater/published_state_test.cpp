@@ -52,7 +52,8 @@ TEST(PublishedState, TrustsAnUnchangedFileAndHashesAChangedOne) {
     // A record whose stamp still holds is believed without reading the file.
     const PublishedFile believed{*stamp, y};
     EXPECT_TRUE(updater_engine::HoldsContent(engine_test::TestHashers(), path, &believed, 1, y, &seen));
-    EXPECT_FALSE(updater_engine::HoldsContent(engine_test::TestHashers(), path, &believed, 1, x, &seen)); // recorded with other content
+    EXPECT_FALSE(updater_engine::HoldsContent(engine_test::TestHashers(), path, &believed, 1, x,
+                                              &seen)); // recorded with other content
     // A record that no longer fits the file: the file is hashed.
     PublishedFile stale{*stamp, y};
     stale.stamp.inode += 1;
@@ -60,8 +61,10 @@ TEST(PublishedState, TrustsAnUnchangedFileAndHashesAChangedOne) {
     EXPECT_TRUE(seen == *stamp);
     EXPECT_FALSE(updater_engine::HoldsContent(engine_test::TestHashers(), path, &stale, 1, y, &seen));
     EXPECT_TRUE(updater_engine::HoldsContent(engine_test::TestHashers(), path, nullptr, 1, x, &seen));
-    EXPECT_FALSE(updater_engine::HoldsContent(engine_test::TestHashers(), path, nullptr, 2, x, &seen)); // another size
-    EXPECT_FALSE(updater_engine::HoldsContent(engine_test::TestHashers(), path + "-missing", nullptr, 1, x, &seen));
+    EXPECT_FALSE(
+        updater_engine::HoldsContent(engine_test::TestHashers(), path, nullptr, 2, x, &seen)); // another size
+    EXPECT_FALSE(
+        updater_engine::HoldsContent(engine_test::TestHashers(), path + "-missing", nullptr, 1, x, &seen));
 }
 
 } // namespace

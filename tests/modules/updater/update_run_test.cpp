@@ -87,8 +87,7 @@ TEST_F(UpdateRun, PublishesTheSelectedComponentsOnly) {
     WriteFile(Path("source/b.bin"), "b");
     WriteFile(Path("source/c.bin"), "c");
     WriteFile(Path("source/" + index_path),
-              SignedIndex(
-                  {Line("a.bin", "A", "a"), Line("b.bin", "B", "b"), Line("c.bin", "C", "c")}));
+              SignedIndex({Line("a.bin", "A", "a"), Line("b.bin", "B", "b"), Line("c.bin", "C", "c")}));
     struct Selection {
         std::string components;
         std::vector<std::string> files;
@@ -177,8 +176,8 @@ TEST_F(UpdateRun, PublishesStagesOfOneIndexAndDestinationTogether) {
 
 TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
     // The update that follows a published one: b.bin changes to "BBBB" and c.bin is new.
-    const std::string next = SignedIndex(
-        {Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "BBBB"), Line("c.bin", "A", "cccc")});
+    const std::string next =
+        SignedIndex({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "BBBB"), Line("c.bin", "A", "cccc")});
     struct Damage {
         const char* what;
         std::string b_content;
@@ -190,12 +189,9 @@ TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
         {"a file shorter than listed", "BBB", next},
         {"an index cut", "BBBB", next.substr(0, next.size() - 20)},
         {"an index altered", "BBBB",
-         SignedIndex(
-             {Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "BBBZ"), Line("c.bin", "A", "cccc")})},
-        {"an unsafe path", "BBBB",
-         SignedIndex({Line("b.bin", "A", "BBBB"), Line("../c.bin", "A", "cccc")})},
-        {"a duplicate path", "BBBB",
-         SignedIndex({Line("b.bin", "A", "BBBB"), Line("b.bin", "A", "BBBB")})},
+         SignedIndex({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "BBBZ"), Line("c.bin", "A", "cccc")})},
+        {"an unsafe path", "BBBB", SignedIndex({Line("b.bin", "A", "BBBB"), Line("../c.bin", "A", "cccc")})},
+        {"a duplicate path", "BBBB", SignedIndex({Line("b.bin", "A", "BBBB"), Line("b.bin", "A", "BBBB")})},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,10 +337,10 @@ protected:
         WriteFile(Path("source/upd/updater.bin"), "self update");
         WriteFile(Path("source/index/u1313g.xml"),
                   SignedIndex({Line("trpc/updater.xml", "TRPC", catalogue),
-                                            Line("trpc/locale_products.ini", "TRPC", "[texts]"),
-                                            Line("trpc/other.txt", "TRPC", "not installed"),
-                                            Line("crl/tvscrl.rdb", "TVSCRL", "revocations"),
-                                            Line("upd/updater.bin", "Updater", "self update")}));
+                               Line("trpc/locale_products.ini", "TRPC", "[texts]"),
+                               Line("trpc/other.txt", "TRPC", "not installed"),
+                               Line("crl/tvscrl.rdb", "TVSCRL", "revocations"),
+                               Line("upd/updater.bin", "Updater", "self update")}));
     }
     EngineHarness::Options Options(bool refuse = false) {
         EngineHarness::Options options;

@@ -297,9 +297,9 @@ TEST_F(ConsoleEndToEndTest, PathsLeavingTheDestinationAreRefused) {
         ConsoleProgram::write(QString::fromStdString(source()), QStringLiteral("bases/ok.bin"), "fine");
         ConsoleProgram::write(QString::fromStdString(path("mirror")), QStringLiteral("escape.bin"),
                               "original");
-        const std::string index =
-            sample_source::SignedIndex(signer, {{"bases/ok.bin", "QGS", 4, sample_source::Streebog256Hex("fine")},
-                                      {bad, "QGS", content.size(), sample_source::Streebog256Hex(content)}});
+        const std::string index = sample_source::SignedIndex(
+            signer, {{"bases/ok.bin", "QGS", 4, sample_source::Streebog256Hex("fine")},
+                     {bad, "QGS", content.size(), sample_source::Streebog256Hex(content)}});
         ConsoleProgram::write(QString::fromStdString(source()), QString::fromStdString(indexPath),
                               QByteArray::fromStdString(index));
         ConsoleProgram::write(console.root(), QStringLiteral("escape.bin"),

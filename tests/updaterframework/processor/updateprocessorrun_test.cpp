@@ -106,8 +106,9 @@ TEST(UpdateProcessorRun, ADeliveredConfigurationPairSwitchesTheCatalogue) {
         const std::string bytes = content.toStdString();
         index.push_back({path, "TRPC", bytes.size(), sample_source::Streebog256Hex(bytes)});
     }
-    ASSERT_TRUE(processor_test::writeAll(source + QStringLiteral("/index/u1313g.xml"),
-                                         QByteArray::fromStdString(sample_source::SignedIndex(signer, index))));
+    ASSERT_TRUE(
+        processor_test::writeAll(source + QStringLiteral("/index/u1313g.xml"),
+                                 QByteArray::fromStdString(sample_source::SignedIndex(signer, index))));
 
     const RunResult result = folder.run({QStringLiteral("--source=") + source,
                                          QStringLiteral("--entry=index/u1313g.xml|TRPC||0|1"),
