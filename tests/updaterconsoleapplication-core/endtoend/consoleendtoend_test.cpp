@@ -146,6 +146,37 @@ TEST_F(ConsoleEndToEndTest, MirrorsThenFindsEverythingUpToDate) {
     EXPECT_EQ(engine_test::Tree(mirror()), engine_test::Tree(source()));
 }
 
+// An index that the program folder's trust does not vouch for publishes nothing: signed under another
+// root, or with the trusted root missing from the program folder.
+TEST_F(ConsoleEndToEndTest, AnIndexItCannotVerifyPublishesNothing) {
+    struct Case {
+        const char* what;
+        const char* signer;
+        bool removeRoot;
+    };
+    for (const Case& c : {Case{"signed under an untrusted root", "untrusted", false},
+                          Case{"no trusted root in the program folder", "index", true}}) {
+        SCOPED_TRACE(c.what);
+        QDir(QString::fromStdString(source())).removeRecursively();
+        const auto files = sample_source::Plan({"QGS"}, 3, 100, 1000, 3);
+        std::string error;
+        ASSERT_TRUE(sample_source::Write(source(), indexPath, files, 3, {UPDATE_PKI_DIR, c.signer}, &error))
+            << error;
+        const QString root =
+            QDir(console.programFolder()).filePath(QStringLiteral("Data/TVSROOT/3520p1.cer"));
+        if (c.removeRoot)
+            ASSERT_TRUE(QFile::remove(root));
+        writeSettings(source());
+        const ConsoleResult result = run();
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 251); // -5
+        EXPECT_TRUE(result.out.endsWith(QLatin1String("Result: Update_files_are_damaged\n")))
+            << result.out.toStdString();
+        EXPECT_TRUE(engine_test::Tree(mirror()).empty());
+        expectNoStaging();
+    }
+}
+
 // A product whose components come as two entries of one index (its own, and the index's shared
 // component AVS of the catalogue's fidgeties): one mirror, up to date on the second run.
 TEST_F(ConsoleEndToEndTest, MirrorsAProductWhoseComponentsShareAnIndexWithOthers) {
