@@ -15,12 +15,13 @@ function(replivo_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# replivo_add_gtest(<name> LABEL <label> [SOURCES ...] [DIR <dir>] [LIBS ...] [FIXTURES ...])
+# replivo_add_gtest(<name> LABEL <label> [SOURCES ...] [DIR <dir>] [LIBS ...] [FIXTURE <fixture>])
 # One test executable; every gtest case is registered with ctest under the label.
-# With DIR, every .cpp directly in that folder is a source; FIXTURES are ctest fixtures every case
-# requires (update_pki: the update signing set in ${CMAKE_BINARY_DIR}/update-pki).
+# With DIR, every .cpp directly in that folder is a source; FIXTURE is a ctest fixture every case
+# requires (update_pki: the update signing set in ${CMAKE_BINARY_DIR}/update-pki). One fixture only:
+# a list does not survive gtest_discover_tests' expansion of its properties.
 function(replivo_add_gtest name)
-  cmake_parse_arguments(T "" "LABEL;DIR" "SOURCES;LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;DIR;FIXTURE" "SOURCES;LIBS" ${ARGN})
   set(srcs ${T_SOURCES})
   if(T_DIR)
     file(GLOB dir_srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
@@ -32,8 +33,8 @@ function(replivo_add_gtest name)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set(fixtures "")
-  if(T_FIXTURES)
-    set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
+  if(T_FIXTURE)
+    set(fixtures FIXTURES_REQUIRED ${T_FIXTURE})
   endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${fixtures}
