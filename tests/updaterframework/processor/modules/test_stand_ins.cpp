@@ -4,7 +4,8 @@
 //
 // Behaviour comes from the environment of the test's program:
 //   PROC_TEST_START  the update task's answer to Start: a result code ("0x8000006a", "1", ...),
-//                    "hold" (0; the run ends only by Stop, without a report) or "quick" (0, after the
+//                    "hold" (0; the run ends only by Stop, without a report; that Stop takes 200 ms
+//                    and a later one answers 0x8000006a, as the engine's) or "quick" (0, after the
 //                    run has already reported {1, "All files are up-to-date"} from another thread);
 //   PROC_TEST_LOG    a file each call is appended to, one line each ("Start 42", "Stop",
 //                    "SetSettings <filter count>", "Flush", "AgreementsStart 0").
@@ -18,6 +19,8 @@
 #include "rtl/objptr.h"
 #include "util/module_class_table.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -83,12 +86,22 @@ public:
             }).join();
             return oru::codes::no_error;
         }
-        if (mode == "hold")
+        if (mode == "hold") {
+            m_held = true;
             return oru::codes::no_error;
+        }
         return static_cast<oru::ResultCode>(std::strtoul(mode.c_str(), nullptr, 0));
     }
+    // As the engine's: a Stop waits for the held run to end (here 200 ms), and a Stop after that run
+    // has ended answers 0x8000006a.
     oru::ResultCode Stop() override {
         log("Stop");
+        if (m_stopped.load())
+            return static_cast<oru::ResultCode>(0x8000006a);
+        if (m_held.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            m_stopped = true;
+        }
         return oru::codes::no_error;
     }
 
@@ -96,6 +109,8 @@ protected:
     ~UpdateTask() = default;
 
 private:
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_stopped{false};
     std::mutex m_mutex;
     updater::UniversalUpdateSettings m_settings;
 };
