@@ -34,12 +34,23 @@ bool SingleInstance::start() {
     }
     if (m_segment.create(1, QSharedMemory::ReadWrite))
         return true;
-    // A create lost to a start at the same moment is a second start. Otherwise (another user's segment
-    // under the same key, no IPC at all) the instance runs without the segment.
-    if (m_segment.error() == QSharedMemory::AlreadyExists && token != LivenessToken::State::Acquired) {
-        askRunningInstance();
-        return false;
+    if (m_segment.error() == QSharedMemory::AlreadyExists) {
+        // A create lost to a start at the same moment is a second start.
+        if (token != LivenessToken::State::Acquired) {
+            askRunningInstance();
+            return false;
+        }
+        // With the token held, the segment is a dead instance's whose key file had gone (a cleaned
+        // temporary folder, or a new key file on a dead one's inode): the create made the key file
+        // again, so take the segment over. Running without it would leave later starts setting the
+        // byte of a segment nobody holds, which their detach then removes.
+        if (m_segment.attach(QSharedMemory::ReadWrite)) {
+            setByte(0);
+            return true;
+        }
     }
+    // Otherwise (another user's segment under the same key, no IPC at all) the instance runs without
+    // the segment.
     return true;
 }
 
