@@ -2,6 +2,8 @@
 // of a key file that has since gone is taken over by the next start, so that later starts reach it.
 #include "application/singleinstance.h"
 
+#include "segmentbyte.h"
+
 #include <QFile>
 #include <QSharedMemory>
 
@@ -16,17 +18,6 @@ namespace {
 ino_t inodeOf(const QString& path) {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
-
-// The segment's byte through an attach of its own, -1 when there is no segment.
-int byteOf(const QString& key) {
-    QSharedMemory segment(key);
-    if (!segment.attach())
-        return -1;
-    segment.lock();
-    const int value = *static_cast<const char*>(segment.constData());
-    segment.unlock();
-    return value;
 }
 
 // Qt keys the segment by ftok() of a file in the temporary folder. When that file is removed while
@@ -57,11 +48,11 @@ TEST(SingleInstance, ALeftoverSegmentWhoseKeyFileHadGoneIsTakenOver) {
             SingleInstance first(key);
             EXPECT_TRUE(first.start());
             if (inodeOf(file) == inode) {
-                EXPECT_EQ(byteOf(key), 0); // taken over, the byte cleared
+                EXPECT_EQ(segmentByte(key), 0); // taken over, the byte cleared
                 SingleInstance second(key);
                 EXPECT_FALSE(second.start());
-                EXPECT_EQ(byteOf(key), 1); // the request stays in the segment the running instance holds
-                return;                    // the first's detach removes the segment
+                EXPECT_EQ(segmentByte(key), 1); // the request stays in the segment the running instance holds
+                return;                         // the first's detach removes the segment
             }
         }
         ::shmctl(id, IPC_RMID, nullptr); // the new key file had another inode: try again

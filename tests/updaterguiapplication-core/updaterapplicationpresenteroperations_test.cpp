@@ -4,6 +4,7 @@
 // missing-language box, saving; with screenshots of the window in its states.
 #include "presenterfixture.h"
 #include "screenshot.h"
+#include "segmentbyte.h"
 
 #include "application/guiresources.h"
 #include "application/singleinstance.h"
@@ -286,16 +287,6 @@ protected:
         int count = 0;
     };
 
-    static int byte() {
-        QSharedMemory segment("UPDATER_UPD");
-        if (!segment.attach())
-            return -1;
-        segment.lock();
-        const int value = *static_cast<const char*>(segment.constData());
-        segment.unlock();
-        return value;
-    }
-
     SingleInstance running{QStringLiteral("UPDATER_UPD")};
     ShowCounter shows;
 };
@@ -307,7 +298,7 @@ TEST_F(SecondStartTest, ASecondStartBringsTheWindowBackOnce) {
         EXPECT_FALSE(second.start());
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
-    EXPECT_EQ(byte(), 0);
+    EXPECT_EQ(segmentByte(), 0);
     QTest::qWait(300);
     EXPECT_EQ(shows.count, 1);
 

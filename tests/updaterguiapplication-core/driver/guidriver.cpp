@@ -8,6 +8,7 @@
 // loop-standard, loop-unknown, dialog-standard, startup-dialog, throw-iorange, throw-iorange-code, throw-oru,
 // throw-standard, throw-unknown, messages. The scenario "compose" runs only the composition root and prints
 // what it chose; "run" runs the real main presenter and update processor (driver/realrun.h).
+#include "../segmentbyte.h"
 #include "application/guientry.h"
 #include "composition/composeapplication.h"
 #include "presenter/iupdaterapplicationpresenter.h"
@@ -199,15 +200,7 @@ private:
     }
 
     // The running instance's side of the single-instance byte, as the main presenter polls it.
-    static int readSegmentByte() {
-        QSharedMemory segment(QStringLiteral("UPDATER_UPD"));
-        if (!segment.attach(QSharedMemory::ReadWrite))
-            return -1;
-        segment.lock();
-        const int value = *static_cast<const char*>(segment.constData());
-        segment.unlock();
-        return value;
-    }
+    static int readSegmentByte() { return segmentByte(); }
 
     void pollSegment() {
         QSharedMemory segment(QStringLiteral("UPDATER_UPD"));
