@@ -51,9 +51,9 @@ Bytes KeyIdentifier(const GostKey& key);
 Bytes PublicKeyInfo(const GostKey& key, bool digest_parameter);
 Bytes Certificate(const CertificateSpec& spec);
 
-// The spec of a self-signed CA certificate.
+// The description of a self-signed CA certificate.
 CertificateSpec SelfSignedSpec(const std::string& subject, const GostKey* key, Bytes serial);
-// The spec of a certificate that the issuer (its subject and key) signs for `key`.
+// The description of a certificate that the issuer (its subject and key) signs for `key`.
 CertificateSpec IssuedSpec(const std::string& issuer_subject, const GostKey* issuer_key,
                            const std::string& subject, const GostKey* key, Bytes serial);
 
