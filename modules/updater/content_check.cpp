@@ -37,6 +37,11 @@ std::optional<Digest> ContentHasher::Finish() noexcept {
     return digest;
 }
 
+bool CanHash(ITvsHasherFactory& factory) noexcept {
+    oru::objptr_t<ITvsHasher> hasher;
+    return !oru::Failed(factory.CreateHasher(tvsGost3411_2012_256, hasher.put())) && hasher;
+}
+
 std::optional<Digest> DigestOf(ITvsHasherFactory& factory, const void* data, std::size_t size) {
     ContentHasher hasher(factory);
     hasher.Update(data, size);

@@ -38,6 +38,9 @@ private:
     bool m_failed = false;
 };
 
+// Whether the factory hands out a hasher now.
+bool CanHash(ITvsHasherFactory& factory) noexcept;
+
 // The digest of a whole buffer; nothing when the hasher fails.
 std::optional<Digest> DigestOf(ITvsHasherFactory& factory, const void* data, std::size_t size);
 

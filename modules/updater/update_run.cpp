@@ -341,7 +341,7 @@ bool Run::FetchIndex(UpdateSourceReader& source, const std::string& index_path, 
     }
     // Nothing of an index is read before its signature is verified, and then only the signed part.
     IndexVerdict verdict = VerifyIndexSignature(m_signatures.get(), *content);
-    if (verdict.trusted && !m_hashers)
+    if (verdict.trusted && (!m_hashers || !CanHash(*m_hashers)))
         verdict = {false, 0, "no hasher of the signature services is available for its files"};
     if (!verdict.trusted) {
         m_report.Failure("The update index is refused: " + verdict.reason, index_path);
@@ -438,11 +438,20 @@ StageResult Run::FetchAll(UpdateSourceReader& source, std::vector<FetchItem>& it
             m_report.FileDone(entry.path, static_cast<std::uint32_t>(i + 1));
         }
     };
+    // An exception (no hasher to be had, no memory) fails the stage instead of ending the process from
+    // a fetching thread.
+    const auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            fail(StageResult::damaged, "A file cannot be fetched and checked", {});
+        }
+    };
     const unsigned threads = FetchThreads(items.size());
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
+        helpers.emplace_back(guarded);
+    guarded();
     for (std::thread& helper : helpers)
         helper.join();
     if (Cancelled())

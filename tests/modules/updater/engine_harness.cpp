@@ -250,6 +250,18 @@ protected:
     ~FakeCategories() = default;
 };
 
+// A hasher factory that has none to hand out (as when memory runs out).
+class RefusingHasherFactory : public ITvsHasherFactory {
+public:
+    using interfaces = oru::interface_list<ITvsHasherFactory>;
+    oru::ResultCode CreateHasher(TvsHashAlgorithm, ITvsHasher**) override {
+        return oru::codes::out_of_memory;
+    }
+
+protected:
+    ~RefusingHasherFactory() = default;
+};
+
 class FakeSubscriber : public updater::IUpdateEvents {
 public:
     using interfaces = oru::interface_list<updater::IUpdateEvents>;
@@ -402,6 +414,11 @@ void EngineHarness::SetUpSignatureServices(const Options& options) {
     Require(m_start_folder.isValid(), "a temporary start folder");
     const std::string start = m_start_folder.path().toStdString();
     tvs_fixture::InstallUpdateTrust(options.signing_set, start, options.revocation_container);
+    if (options.refusing_hashers) { // registered first, so that a lookup by interface id finds it
+        auto* hashers = oru::Object<RefusingHasherFactory>::New(nullptr);
+        RegisterObject(0x7e57a5e0, hashers, {ITvsHasherFactory::IID});
+        hashers->Release();
+    }
     const oru::wstring_t text = Wide(start);
     RegisterTvsTrustedRootProvider(Locator(), text);
     SetUpTvsServices(Locator(), text);

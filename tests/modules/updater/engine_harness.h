@@ -89,6 +89,7 @@ public:
         // no signature services at all.
         std::string signing_set = UPDATE_PKI_DIR;
         bool revocation_container = true; // Data/tvscrl.rdb is there
+        bool refusing_hashers = false;    // the hasher factory the locator finds hands out no hasher
     };
     EngineHarness();
     explicit EngineHarness(const Options& options);

@@ -129,5 +129,34 @@ TEST_F(IndexSignature, NothingIsPublishedWithoutTheSignatureServicesOrTheRevocat
     }
 }
 
+// Without a hasher nothing can be checked: the index is refused, with nothing published, whether the
+// destination is new or holds an earlier mirror.
+TEST_F(IndexSignature, NothingIsPublishedWhenNoHasherCanBeHad) {
+    WriteSource(Path("source"), First(), SignedIndex(Lines(First())));
+    EngineHarness::Options refusing;
+    refusing.refusing_hashers = true;
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "an earlier mirror" : "a new destination");
+        if (earlier) {
+            EngineHarness good;
+            UseSource(good, Path("source"));
+            good.AddRetranslation(index_path, Path("dest"), "A");
+            ASSERT_EQ(good.Run().result, 0);
+            WriteSource(Path("source"), Second(), SignedIndex(Lines(Second())));
+        }
+        const auto before = Tree(Path("dest"));
+        EngineHarness engine(refusing);
+        UseSource(engine, Path("source"));
+        engine.AddRetranslation(index_path, Path("dest"), "A");
+        const Outcome outcome = engine.Run();
+        EXPECT_EQ(outcome.result, -5);
+        EXPECT_EQ(Refusals(engine),
+                  std::vector<std::string>{"The update index is refused: no hasher of the "
+                                           "signature services is available for its files"});
+        EXPECT_EQ(Tree(Path("dest")), before);
+        ExpectNoStaging(Path("dest"), Path("temp"));
+    }
+}
+
 } // namespace
 } // namespace engine_test
