@@ -36,9 +36,7 @@ if [ ! -f "$pki/root.der" ]; then
   rm -rf "$pki" "$data/small" "$data/large"
   "$fixture" --update-pki "$pki" >/dev/null
 fi
-install -d -m 0755 "$program/Data" "$program/Data/TVSROOT"
-install -m 0644 "$pki/root.der" "$program/Data/TVSROOT/3520p1.cer"
-install -m 0644 "$pki/tvscrl.rdb" "$program/Data/tvscrl.rdb"
+"$fixture" --install-trust "$pki" "$program"
 export HOME=$data/home
 mkdir -p "$HOME" "$data/work" "$data/temp"
 
@@ -69,7 +67,10 @@ if [ ! -f "$small/index/u0607g.xml" ]; then
     --sign "$pki"
 fi
 settings "$data/small.ini" "$small" "$data/small-mirror"
-$console -configuration="$data/small.ini" >/dev/null || { echo "the first mirror failed" >&2; exit 1; }
+# Status 0 mirrored, 1 already up to date (a mirror an earlier benchmark run left).
+status=0
+$console -configuration="$data/small.ini" >/dev/null || status=$?
+[ "$status" -le 1 ] || { echo "the first mirror failed (status $status)" >&2; exit 1; }
 hyperfine --warmup 1 --runs "${BENCH_RUNS:-10}" --ignore-failure --export-json "$data/uptodate.json" \
   --command-name up-to-date "$console -configuration=$data/small.ini > /dev/null"
 

@@ -38,9 +38,7 @@ cmake --install "$build" --prefix "$demo/program" >/dev/null
 echo "== signing set $demo/pki"
 "$build/tools/tvs_fixture/tvs_fixture" --update-pki "$demo/pki"
 # The trust anchor's folders must be the user's own and writable by nobody else.
-install -d -m 0755 "$demo/program/Data" "$demo/program/Data/TVSROOT"
-install -m 0644 "$demo/pki/root.der" "$demo/program/Data/TVSROOT/3520p1.cer"
-install -m 0644 "$demo/pki/tvscrl.rdb" "$demo/program/Data/tvscrl.rdb"
+"$build/tools/tvs_fixture/tvs_fixture" --install-trust "$demo/pki" "$demo/program"
 
 echo "== sample source $demo/source"
 "$build/tools/sample_source/sample_source" --out "$demo/source" --index index/u0607g.xml \

@@ -17,17 +17,22 @@ bool IsRealFolder(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A writer of a file that did not exist, or null when it cannot be made.
+std::unique_ptr<WriteBehind> NewFileWriter(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : std::make_unique<WriteBehind>(fd);
+}
+
 // Copies a file into a new file (no digest: backups are copies of published files).
 bool CopyToStaged(const std::string& from, const std::string& staged) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    const std::unique_ptr<WriteBehind> out = NewFileWriter(staged);
+    if (!out) {
         ::close(in);
         return false;
     }
-    WriteBehind out(fd);
     std::vector<char> buffer(1 << 20);
     bool ok = true;
     while (ok) {
@@ -38,21 +43,18 @@ bool CopyToStaged(const std::string& from, const std::string& staged) {
             ok = n == 0;
             break;
         }
-        ok = out.Write(buffer.data(), static_cast<std::size_t>(n));
+        ok = out->Write(buffer.data(), static_cast<std::size_t>(n));
     }
     ::close(in);
-    return out.Close() && ok;
+    return out->Close() && ok;
 }
 
 } // namespace
 
 StagedFile::StagedFile(std::string path, ITvsHasherFactory& hashers)
     : m_path(std::move(path))
-    , m_hasher(hashers) {
-    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        m_writer = std::make_unique<WriteBehind>(fd);
-}
+    , m_hasher(hashers)
+    , m_writer(NewFileWriter(m_path)) {}
 
 StagedFile::~StagedFile() = default;
 
@@ -73,11 +75,8 @@ bool StagedFile::Finish() {
 }
 
 bool WriteStagedFile(const std::string& path, const std::string& content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    WriteBehind writer(fd);
-    return writer.Write(content.data(), content.size()) && writer.Close();
+    const std::unique_ptr<WriteBehind> writer = NewFileWriter(path);
+    return writer && writer->Write(content.data(), content.size()) && writer->Close();
 }
 
 bool MakeFolders(const std::string& folder) {

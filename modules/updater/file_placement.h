@@ -33,9 +33,9 @@ public:
 
 private:
     std::string m_path;
+    ContentHasher m_hasher;                // before the writer: no file is made when no hasher can be had
     std::unique_ptr<WriteBehind> m_writer; // null once finished, or when the file did not open
     std::uint64_t m_size = 0;
-    ContentHasher m_hasher;
 };
 
 // Writes a whole buffer as a staged file; false on failure.

@@ -12,6 +12,8 @@
 //   tvs_fixture --holder <kit> <out> <built YYYY-MM-DD> [<root.der>...]
 //   tvs_fixture --update-pki <folder>     the signing set of update sources (see update_pki.h)
 //   tvs_fixture --update-sign <folder> <signer> <file>  appends a signature of that set's signer
+//   tvs_fixture --install-trust <folder> <program folder>  the set's root and revocation container
+//                                         into the program folder's Data
 #include "block_writer.h"
 #include "builtin_roots.h"
 #include "fixture_set.h"
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
         }
         if (first == "--update-pki" && argc == 3) {
             tvs_fixture::WriteUpdatePki(argv[2]);
+            return 0;
+        }
+        if (first == "--install-trust" && argc == 4) {
+            tvs_fixture::InstallUpdateTrust(argv[2], argv[3]);
             return 0;
         }
         if (first == "--update-sign" && argc == 5) {
