@@ -1,5 +1,7 @@
 #include "view/applicationsview.h"
 
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
 #include "view/pageswitchbutton.h"
 
 #include "common/runtimeinitializationexception.h"
@@ -80,24 +82,21 @@ ApplicationsView::ApplicationsView(ILocalizationManager* localizationManager)
     registerFixedWidgets();
 
     ui.ApplicationsOs->hide(); // nothing filters by it; the presenter keeps its value at 1
-    setWindowIcon(QIcon(QStringLiteral(":/Icons/UPD_Images/ico_update_16.png")));
+    setWindowIcon(editionIcon());
     pagesReady = false;
 }
 
 ApplicationsView::~ApplicationsView() = default;
 
 bool ApplicationsView::connectSignals() {
-    bool connected = true;
-    const auto track = [&connected](const QMetaObject::Connection& connection) {
-        connected = bool(connection) && connected;
-    };
-    track(connect(m_localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged())));
-    track(connect(ui.SelectAll, &QCheckBox::clicked, this, &ApplicationsView::selectAll));
-    track(connect(ui.Ok, &QPushButton::clicked, this, &ApplicationsView::apply));
-    track(connect(ui.Apply, &QPushButton::clicked, this, &ApplicationsView::apply));
-    track(connect(this, &ApplicationsView::apply, this, &ApplicationsView::disableApplyButton));
-    track(connect(this, &ApplicationsView::stateChanged, this, &ApplicationsView::signalCheckState));
-    return connected;
+    ConnectionCheck check;
+    check << connect(m_localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged()));
+    check << connect(ui.SelectAll, &QCheckBox::clicked, this, &ApplicationsView::selectAll);
+    check << connect(ui.Ok, &QPushButton::clicked, this, &ApplicationsView::apply);
+    check << connect(ui.Apply, &QPushButton::clicked, this, &ApplicationsView::apply);
+    check << connect(this, &ApplicationsView::apply, this, &ApplicationsView::disableApplyButton);
+    check << connect(this, &ApplicationsView::stateChanged, this, &ApplicationsView::signalCheckState);
+    return check.allMade();
 }
 
 void ApplicationsView::registerFixedWidgets() {

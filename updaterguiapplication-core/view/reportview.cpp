@@ -1,10 +1,11 @@
 #include "view/reportview.h"
 
-#include "common/runtimeinitializationexception.h"
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
+
 #include "localization/ilocalizationmanager.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 
 ReportView::ReportView(ILocalizationManager* localizationManager)
     : QDialog(nullptr)
@@ -20,14 +21,13 @@ ReportView::ReportView(ILocalizationManager* localizationManager)
     registry.insert(QStringLiteral("Ok"), ui.Ok);
     registry.insert(QStringLiteral("TextArea"), ui.TextArea);
 
-    bool connected =
-        bool(connect(localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged())));
-    connected = bool(connect(this, &QDialog::accepted, this, &ReportView::closed)) && connected;
-    connected = bool(connect(this, &QDialog::rejected, this, &ReportView::closed)) && connected;
-    if (!connected)
-        throw RuntimeInitializationException("Internal signal connection error");
+    ConnectionCheck check;
+    check << connect(localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged()));
+    check << connect(this, &QDialog::accepted, this, &ReportView::closed);
+    check << connect(this, &QDialog::rejected, this, &ReportView::closed);
+    check.requireAll("Internal signal connection error");
 
-    setWindowIcon(QIcon(QStringLiteral(":/Icons/UPD_Images/ico_update_16.png")));
+    setWindowIcon(editionIcon());
     setWindowTitle(m_localizationManager->translate(QStringLiteral("ReportWindowTitle"), QString()));
 }
 
