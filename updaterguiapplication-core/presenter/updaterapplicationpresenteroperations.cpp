@@ -100,10 +100,23 @@ void UpdaterApplicationPresenter::start() {
 }
 
 void UpdaterApplicationPresenter::close() {
+    const bool keptMinimizeOnClose = minimizeOnClose;
+    const bool trayShown = trayIconView->isShown();
+    const bool trayAnimated = trayIconView->isAnimated();
     minimizeOnClose = false;
     saveViewSettings();
     trayIconView->hide();
+    exitTakenBack = false;
     updaterView->close();
+    // "No" to the question of a running update takes the exit back: nothing has changed then, so the
+    // window goes to the tray again on its next close and the icon is there as before.
+    if (!exitTakenBack)
+        return;
+    minimizeOnClose = keptMinimizeOnClose;
+    if (trayShown && trayAnimated)
+        trayIconView->toDownloadingMode();
+    else if (trayShown)
+        trayIconView->toConfigurationMode();
 }
 
 void UpdaterApplicationPresenter::stop() {
@@ -187,7 +200,11 @@ void UpdaterApplicationPresenter::viewCloseRequest(QCloseEvent* event) {
 void UpdaterApplicationPresenter::askStopDownloadingAndExit(QCloseEvent* event) {
     QMessageBox box;
     QPushButton* yes = box.addButton(translate(QStringLiteral("Yes")), QMessageBox::ActionRole);
-    box.addButton(translate(QStringLiteral("No")), QMessageBox::ActionRole);
+    QPushButton* no = box.addButton(translate(QStringLiteral("No")), QMessageBox::ActionRole);
+    // Decision: Return and Escape answer "No", so that only a click on "Yes" stops the run and ends the
+    // program (without a default the first button, "Yes", would take Return).
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
     prepareBox(box, translate(QStringLiteral("StopDownloadingAndExit")));
     View::executeDialog(&box);
     if (box.clickedButton() == yes) {
@@ -195,6 +212,8 @@ void UpdaterApplicationPresenter::askStopDownloadingAndExit(QCloseEvent* event) 
         if (!connect(processor.data(), SIGNAL(updateFinished()), this, SLOT(close())))
             throw std::runtime_error("Internal connect error");
         processor->stop();
+    } else {
+        exitTakenBack = true;
     }
     event->ignore();
 }

@@ -71,6 +71,10 @@ bool TrayIconView::isShown() {
     return shown;
 }
 
+bool TrayIconView::isAnimated() {
+    return animated;
+}
+
 void TrayIconView::showMessage(QString title, QString message) {
     if (shown)
         showBalloon(title, message, QSystemTrayIcon::Information, balloonMilliseconds);
