@@ -6,6 +6,7 @@
 #include "localization/ilocalizationmanager.h"
 
 #include <QCloseEvent>
+#include <QScrollBar>
 
 ReportView::ReportView(ILocalizationManager* localizationManager)
     : QDialog(nullptr)
@@ -60,9 +61,14 @@ void ReportView::initTextArea() {
 
 void ReportView::setReportText(QString text) {
     ui.TextArea->setPlainText(text);
+    followingEnd = true;
+    keepAtEnd();
 }
 
 void ReportView::setMessage(QString message) {
+    // Where the user has the view now decides (a hidden window keeps where it was when it hid).
+    if (isVisible())
+        followingEnd = atEnd();
     lines.append(message);
     if (lines.size() == trimLines) {
         ui.TextArea->clear();
@@ -72,6 +78,29 @@ void ReportView::setMessage(QString message) {
     } else {
         ui.TextArea->appendPlainText(message);
     }
+    keepAtEnd();
+}
+
+bool ReportView::atEnd() const {
+    const QScrollBar* bar = ui.TextArea->verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+void ReportView::keepAtEnd() {
+    if (!followingEnd)
+        return;
+    QScrollBar* bar = ui.TextArea->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void ReportView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    keepAtEnd();
+}
+
+void ReportView::hideEvent(QHideEvent* event) {
+    followingEnd = atEnd();
+    QDialog::hideEvent(event);
 }
 
 void ReportView::closeEvent(QCloseEvent* event) {
