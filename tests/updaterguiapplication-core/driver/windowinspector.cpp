@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -47,7 +48,9 @@ private:
     void look() {
         QSet<QString> shown;
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || window->windowHandle() == nullptr)
+            // A window counts once the display shows it: its layout and size are then the final ones.
+            if (!window->isVisible() || window->windowHandle() == nullptr ||
+                !window->windowHandle()->isExposed())
                 continue;
             const QString name = classOf(window);
             shown.insert(name);

@@ -68,8 +68,10 @@ public:
     }
 
     /// What the program printed and how it stands, for a failure's message.
-    std::string story() const {
-        QString text = lines.join('\n');
+    std::string story() {
+        read();
+        m_errors += QString::fromUtf8(m_program.readAllStandardError());
+        QString text = lines.join('\n') + QStringLiteral("\n-- standard error:\n") + m_errors;
         if (m_program.state() == QProcess::NotRunning)
             text += QStringLiteral("\n(ended with %1)").arg(m_program.exitCode());
         return text.toStdString();
@@ -85,6 +87,7 @@ private:
     }
 
     QProcess& m_program;
+    QString m_errors;
 };
 
 class RealWindow : public ::testing::Test {
@@ -214,16 +217,16 @@ TEST_F(RealWindow, KeyboardAgreementsProductNamesARunTheReportAndExit) {
     ASSERT_TRUE(session->click(main, seen.at("UpdaterView", "ButtonViewSelectApplicatoins")));
     const QString products = windowOf("Products", *program);
     ASSERT_FALSE(products.isEmpty()) << seen.story();
-    ASSERT_TRUE(seen.waitFor("product: Quillgate Shell 3.2*")) << seen.story();
+    for (const char* name :
+         {"Harborline Endpoint 11", "Harborline Endpoint 11 (AES-256 build)", "Quillgate Shell 3.2"})
+        EXPECT_TRUE(seen.waitFor(QStringLiteral("product: %1: fits").arg(name), 10)) << name << "\n"
+                                                                                     << seen.story();
     screenshot(products, "products_workstations");
     ASSERT_TRUE(session->click(products, seen.at("ApplicationsView", "Servers")));
-    ASSERT_TRUE(seen.waitFor("product: Cobalt File Guard 8*")) << seen.story();
+    for (const char* name : {"Mistral Mail Gateway 5.0", "Mistral Web Gateway 2.4", "Cobalt File Guard 8"})
+        EXPECT_TRUE(seen.waitFor(QStringLiteral("product: %1: fits").arg(name), 10)) << name << "\n"
+                                                                                     << seen.story();
     screenshot(products, "products_servers");
-    for (const char* name :
-         {"Harborline Endpoint 11", "Harborline Endpoint 11 (AES-256 build)", "Quillgate Shell 3.2",
-          "Mistral Mail Gateway 5.0", "Mistral Web Gateway 2.4", "Cobalt File Guard 8"})
-        EXPECT_TRUE(seen.contains(QStringLiteral("product: %1: fits").arg(name))) << name << "\n"
-                                                                                  << seen.story();
     ASSERT_TRUE(session->keys(products, {"Escape"}));
     ASSERT_TRUE(seen.waitFor("hidden: ApplicationsView")) << seen.story();
 
@@ -236,9 +239,8 @@ TEST_F(RealWindow, KeyboardAgreementsProductNamesARunTheReportAndExit) {
     ASSERT_TRUE(session->click(main, seen.at("UpdaterView", "ButtonLogWindowLink")));
     const QString report = windowOf("Report", *program);
     ASSERT_FALSE(report.isEmpty()) << seen.story();
-    ASSERT_TRUE(seen.waitFor("report end on screen: *")) << seen.story();
+    EXPECT_TRUE(seen.waitFor("report end on screen: yes", 10)) << seen.story();
     screenshot(report, "report");
-    EXPECT_TRUE(seen.contains("report end on screen: yes")) << seen.story();
     ASSERT_TRUE(session->keys(report, {"Return"}));
     ASSERT_TRUE(seen.waitFor("hidden: ReportView")) << seen.story();
 

@@ -118,8 +118,10 @@ public:
     /// Gives the window the keyboard focus and presses the keys (xdotool key names) one after the other,
     /// as input of the X server's own.
     bool keys(const QString& window, const QStringList& names) const {
-        return xdotool({"windowactivate", "--sync", window}) &&
-               xdotool(QStringList{"key", "--clearmodifiers", "--delay", "50"} + names);
+        // Through the window manager, or straight from the server should the manager not answer.
+        const bool focused =
+            xdotool({"windowactivate", "--sync", window}) || xdotool({"windowfocus", "--sync", window});
+        return focused && xdotool(QStringList{"key", "--clearmodifiers", "--delay", "50"} + names);
     }
 
     /// A click of the first button at the point of the window (in the window's own coordinates).
