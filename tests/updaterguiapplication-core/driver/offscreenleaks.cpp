@@ -13,6 +13,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libxcb\n"
            "leak:libX11\n"
            "leak:libxkbcommon\n"
+           "leak:libdbus-1.so\n"
+           "leak:libQt5DBus.so\n"
            "leak:QScreen::QScreen\n"
            "leak:QPlatformScreen::QPlatformScreen\n"
            "leak:QPlatformCursor::QPlatformCursor\n"

@@ -55,10 +55,11 @@ public:
         return false;
     }
 
-    /// The centre of the window's button, in the window's coordinates, as the watcher told it.
-    QPoint at(const QString& window, const QString& button) const {
+    /// The centre of the window's button, in the window's coordinates, once the watcher has told it.
+    QPoint at(const QString& window, const QString& button) {
         const QString prefix = "at " + window + "/" + button + ": ";
-        for (const QString& seen : lines)
+        waitFor(prefix + "*", 10);
+        for (const QString& seen : qAsConst(lines))
             if (seen.startsWith(prefix)) {
                 const QStringList xy = seen.mid(prefix.size()).split(' ');
                 return QPoint(xy.value(0).toInt(), xy.value(1).toInt());
@@ -179,8 +180,11 @@ TEST_F(RealWindow, KeyboardAgreementsProductNamesARunTheReportAndExit) {
     folder.setVariable("DISPLAY", session->display());
     folder.setVariable("QT_QPA_PLATFORM", "xcb");
     folder.setVariable("LD_PRELOAD", GUI_WINDOW_INSPECTOR);
-    // The sanitizer build's runtime would refuse a preloaded library ahead of it.
-    folder.setVariable("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    // The sanitizer build's runtime would refuse a preloaded library ahead of it; the full unwinder
+    // follows a leak through the X and D-Bus client libraries (built without frame pointers) to the
+    // library that holds it.
+    folder.setVariable("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") +
+                                           ":verify_asan_link_order=0:fast_unwind_on_malloc=0");
     const std::unique_ptr<QProcess> program = folder.start(QString(), QString(), "replivo-gui");
     ProgramLines seen(*program);
 
@@ -234,7 +238,8 @@ TEST_F(RealWindow, KeyboardAgreementsProductNamesARunTheReportAndExit) {
     ASSERT_TRUE(session->click(main, seen.at("UpdaterView", "ButtonStart")));
     ASSERT_TRUE(seen.waitFor("result: *", 90)) << seen.story();
     EXPECT_TRUE(seen.contains("result: Retranslation successful")) << seen.story();
-    EXPECT_TRUE(seen.contains("result colour: green")) << seen.story();
+    EXPECT_TRUE(seen.waitFor("result colour: *", 10) && seen.contains("result colour: green"))
+        << seen.story();
     screenshot(main, "main_window_result");
     ASSERT_TRUE(session->click(main, seen.at("UpdaterView", "ButtonLogWindowLink")));
     const QString report = windowOf("Report", *program);
