@@ -51,6 +51,9 @@ check_no_private_keys() {
 
 # localedef with the locale sources and charmaps: tests and the fuzzing generate the locales they use.
 packages+=(locales)
+# The windowed edition's real-window test runs the installed program on an X display of its own (Xvfb)
+# with a window manager (openbox), and types and clicks through the X server (xdotool).
+packages+=(xvfb openbox xdotool)
 
 install_missing "${packages[@]}"
 check_format

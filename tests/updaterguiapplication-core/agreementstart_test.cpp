@@ -72,6 +72,36 @@ TEST_F(AgreementStart, EveryOtherWayOutOfTheEulaDialogEndsTheProcessWith254AndRe
     EXPECT_EQ(again.exitCode, 0);
 }
 
+// Return is OK's: it does nothing while OK is disabled (with no box ticked, or one), and accepts once both
+// boxes are ticked.
+TEST_F(AgreementStart, ReturnInTheEulaDialogAcceptsOnlyWhenBothBoxesAreTicked) {
+    const ProgramFolder::Run run = start("return,eula,return,privacy,return", "orv,ok");
+    const QString output = run.lines.join('\n');
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(output);
+    const QStringList expected = {"eula shown",    "eula: return", "eula: eula", "eula: return",
+                                  "eula: privacy", "eula: return", "orv shown"};
+    EXPECT_EQ(run.lines.mid(run.indexOf("eula shown"), expected.size()), expected) << qPrintable(output);
+    EXPECT_TRUE(run.lines.contains("main window"));
+    EXPECT_TRUE(stored().eula && stored().privacyPolicy);
+}
+
+// Return never records an Orv decision that the user did not make: with the box unticked it does
+// nothing (Escape then leaves the decision open), with the box ticked it is OK's.
+TEST_F(AgreementStart, ReturnInTheOrvDialogRecordsOnlyATickedBox) {
+    const ProgramFolder::Run declined = start("eula,privacy,ok", "return,escape");
+    EXPECT_EQ(declined.exitCode, 0) << qPrintable(declined.lines.join('\n'));
+    EXPECT_TRUE(declined.lines.contains("orv: escape")); // the dialog was still there after Return
+    EXPECT_FALSE(stored().orvWasSet);
+    EXPECT_FALSE(storedSetting().isValid());
+
+    const ProgramFolder::Run agreed = start("", "return,orv,return");
+    EXPECT_EQ(agreed.exitCode, 0) << qPrintable(agreed.lines.join('\n'));
+    EXPECT_TRUE(agreed.lines.contains("main window"));
+    EXPECT_TRUE(stored().orvWasSet);
+    EXPECT_TRUE(stored().orv);
+    EXPECT_EQ(storedSetting().toString(), "true");
+}
+
 TEST_F(AgreementStart, EscapeInTheOrvDialogRecordsNothingAndTheDialogComesBack) {
     const ProgramFolder::Run first = start("eula,privacy,ok", "orv,escape");
     EXPECT_EQ(first.exitCode, 0) << qPrintable(first.lines.join('\n'));

@@ -2,6 +2,7 @@
 // null arguments, the Start-button state, a run showing the model's choice, Cancel, OK and Apply, the
 // Apply button following the difference, select-all, an element name used twice, the rebuild after a
 // delivered catalogue, and screenshots of the dialog as the user sees it.
+#include "productboxfit.h"
 #include "productcatalogue.h"
 #include "screenshot.h"
 
@@ -31,6 +32,10 @@ using namespace product_test;
 
 class ApplicationsPresenterTest : public ::testing::Test {
 protected:
+    ApplicationsPresenterTest() = default;
+    explicit ApplicationsPresenterTest(ProductFolder::Delivered delivered)
+        : folder(delivered) {}
+
     void SetUp() override { registerGuiResources(); }
 
     /// Resolves the presenter and, as the main window's first showing does, translates the views.
@@ -289,6 +294,42 @@ TEST_F(ApplicationsPresenterTest, Screenshots) {
         saveScreenshot(dialog, "applications-elided-names");
         dialog->ui.Cancel->click();
     });
+}
+
+// The delivered catalogue as the user meets it (the names from the products table, "Harborline Endpoint
+// 11" among them): on every page every name is whole in its box or cut with an ellipsis.
+class DeliveredProductsTest : public ApplicationsPresenterTest {
+protected:
+    DeliveredProductsTest()
+        : ApplicationsPresenterTest(ProductFolder::Delivered{}) {}
+};
+
+TEST_F(DeliveredProductsTest, EveryNameIsWholeInItsBoxOrCutWithAnEllipsis) {
+    construct();
+    int checked = 0;
+    runDialog([&](ApplicationsView* dialog) {
+        QStringList pages;
+        for (QWidget* widget : dialog->registeredWidgets())
+            if (auto* page = qobject_cast<PageSwitchButton*>(widget))
+                pages.append(page->pageName());
+        ASSERT_FALSE(pages.isEmpty());
+        for (const QString& page : pages) {
+            button(page)->click();
+            settle();
+            for (QCheckBox* product :
+                 dialog->registeredWidgets().value(page + "Area")->findChildren<QCheckBox*>()) {
+                EXPECT_EQ(productBoxFault(product).toStdString(), "")
+                    << qPrintable(page + ": " + product->toolTip());
+                ++checked;
+            }
+            saveScreenshot(dialog, "applications-delivered-" + page.toLower());
+        }
+        dialog->ui.Cancel->click();
+    });
+    EXPECT_GT(checked, 0);
+    const QCheckBox* endpoint = box("HarborlineEndpoint");
+    ASSERT_NE(endpoint, nullptr);
+    EXPECT_EQ(endpoint->toolTip(), "Harborline Endpoint 11");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // boxes made at run time (names, keys, properties, geometry, elision, icons), the left column's layout
 // by caption, page switching, select-all from each state, the counts through a language change,
 // clearing, pages of the same name and the operating-system list.
+#include "productboxfit.h"
 #include "productcatalogue.h"
 
 #include "application/guiresources.h"
@@ -277,9 +278,13 @@ void PrintTo(const Label& label, std::ostream* out) {
 class BoxLabel : public ApplicationsViewTest, public ::testing::WithParamInterface<Label> {};
 
 // Every label of the page "Elided" is wider than a column; only the last box of a group in the first
-// or second column keeps it whole.
+// or second column keeps it whole. Asked of each box as the dialog shows it.
 TEST_P(BoxLabel, IsElidedToItsColumnUnlessLastInTheFirstTwoColumns) {
     fillView(*view);
+    view->refreshPages();
+    view->show();
+    button("Elided")->click();
+    QCoreApplication::processEvents();
     QCheckBox* labelled = box(GetParam().element);
     ASSERT_NE(labelled, nullptr);
     QString full;
@@ -290,17 +295,8 @@ TEST_P(BoxLabel, IsElidedToItsColumnUnlessLastInTheFirstTwoColumns) {
                 full = product.version;
         }
     }
-    const int available =
-        150 - (labelled->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, labelled) +
-               labelled->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, labelled));
-    const QFontMetrics metrics(labelled->font());
-    ASSERT_GT(metrics.size(Qt::TextSingleLine, full).width(), available);
-    if (GetParam().elided) {
-        EXPECT_EQ(labelled->text(), metrics.elidedText(full, Qt::ElideRight, available));
-        EXPECT_NE(labelled->text(), full);
-    } else {
-        EXPECT_EQ(labelled->text(), full);
-    }
+    EXPECT_EQ(productBoxFault(labelled).toStdString(), "");
+    EXPECT_EQ(labelled->text() != full, GetParam().elided) << qPrintable(labelled->text());
     EXPECT_EQ(labelled->toolTip(), full);
 }
 
@@ -310,6 +306,50 @@ INSTANTIATE_TEST_SUITE_P(Elided, BoxLabel,
                                            Label{"ElidedE", true}, Label{"ElidedF", false},
                                            Label{"ElidedG", true}, Label{"ElidedH", true},
                                            Label{"ElidedI", true}));
+
+// Each box of each page, once its page is shown: its text fits its label rectangle, no other box covers
+// it, the scroll bar does not, and a cut text ends in an ellipsis with the name whole in the tool tip.
+TEST_F(ApplicationsViewTest, EveryBoxShowsItsNameWholeOrCutWithAnEllipsis) {
+    fillView(*view);
+    view->refreshPages();
+    view->show();
+    for (const Page& page : cataloguePages()) {
+        button(page.name)->click();
+        QCoreApplication::processEvents();
+        for (QCheckBox* product : boxesOf(page.name))
+            EXPECT_EQ(productBoxFault(product), QString())
+                << qPrintable(page.name + ": " + product->objectName());
+    }
+}
+
+// The tables' names replace the catalogue's at a language change: cut to the box the same way.
+TEST_F(ApplicationsViewTest, ANameFromTheTablesIsFittedToItsBoxAsTheCataloguesIs) {
+    fillView(*view);
+    view->show();
+    button("Desktops")->click();
+    QCoreApplication::processEvents();
+    const QString name = QStringLiteral("Harborline Endpoint 11 for workstations and servers");
+    const struct {
+        const char* group;
+        const char* element;
+        bool cut; // the last box of a group in the first or second column has the rest of the row
+    } cases[] = {{"Trio", "DeskAlpha", true},
+                 {"Trio", "SharedAgent", true},
+                 {"Single", "DeskSolo", false},
+                 {"Quad", "Quad4", false}};
+    for (const auto& c : cases) {
+        auto* product = registered(QStringLiteral("Desktops_") + c.group)->findChild<QCheckBox*>(c.element);
+        ASSERT_NE(product, nullptr) << c.element;
+        view->setWidgetText(product, name);
+        EXPECT_EQ(product->toolTip(), name) << c.element;
+        EXPECT_EQ(product->text() != name, c.cut) << c.element;
+        EXPECT_EQ(productBoxFault(product).toStdString(), "") << c.element;
+    }
+    // A name that fits stays whole.
+    view->setWidgetText(box("DeskBeta"), QStringLiteral("Desk Beta 3"));
+    EXPECT_EQ(box("DeskBeta")->text(), "Desk Beta 3");
+    EXPECT_EQ(box("DeskBeta")->toolTip(), "Desk Beta 3");
+}
 
 TEST_F(ApplicationsViewTest, AnEmptyLabelShowsTheElementName) {
     fillView(*view);

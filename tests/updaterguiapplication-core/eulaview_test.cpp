@@ -128,6 +128,28 @@ TEST_F(EulaDialog, OkRecordsTheTimeAndBothFactsAndEndsTheModalRunWithoutRejectin
     EXPECT_EQ(stored.orvFactChangeTime, 0u);
 }
 
+// Return, pressed where the dialog has its focus, is OK's: nothing (and the dialog stays) while OK is
+// disabled, the acceptance once both boxes are ticked. (Cancel, were it to take Return, would end the
+// test program with status 254.)
+TEST_F(EulaDialog, ReturnAcceptsOnlyOnceBothBoxesAreTicked) {
+    EulaView view(localization, &container);
+    QList<bool> openAfterReturn;
+    QTimer::singleShot(50, &view, [&] {
+        for (const char* box : {"checkboxEula", "checkboxPrivacyPolicy"}) {
+            QTest::keyClick(view.focusWidget() ? view.focusWidget() : &view, Qt::Key_Return);
+            openAfterReturn.append(view.isVisible());
+            clickCheckBox(view.findChild<QCheckBox*>(box));
+        }
+        QTest::keyClick(view.focusWidget(), Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, &view, &QDialog::accept); // ends the run should Return not end it
+    view.executeView();
+    EXPECT_EQ(openAfterReturn, (QList<bool>{true, true}));
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_TRUE(storedAgreements().eula);
+    EXPECT_TRUE(storedAgreements().privacyPolicy);
+}
+
 class EulaRecordFailure : public DialogTest {};
 
 TEST_F(EulaRecordFailure, EachFailingStepRaisesItsSystemExceptionAndKeepsTheDialog) {

@@ -1,8 +1,8 @@
 // The delivered string table data/locale_ui.ini has a text for every key the windows look up: the keys
 // of every view's registry (the settings and schedule dialogs as their presenters fill them, the other
-// windows as they register themselves) that take a text, and every key the edition's code translates by a
-// fixed name. Keys made at run time (result codes, product pages and groups of the catalogue) are not
-// covered.
+// windows as they register themselves) that take a text, every key the edition's code translates by a
+// fixed name, and every result key a run can end with (the engine's and the bridge's). The keys of the
+// catalogue (product pages and groups) are the catalogue's own and not covered here.
 #include "dialogfixture.h"
 
 #include "view/aboutview.h"
@@ -13,6 +13,10 @@
 #include "view/updaterview.h"
 
 #include "localization/localizationmanager.h"
+#include "rtl/result_code.h"
+#include "update_run.h"
+#include "updateprocessor.h"
+#include "updater/result_event_sink.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -104,6 +108,32 @@ TEST_F(LocaleTextsTest, EveryRegisteredAndTranslatedKeyHasAText) {
     EXPECT_GT(keys.size(), 20);
     for (const auto& [key, context] : keys)
         EXPECT_FALSE(table.text(key, context).isEmpty()) << qPrintable(context + ':' + key);
+}
+
+// Every result key with which a run can end has a text of its own in the context "Results", so that the
+// result line says why a run failed: the key is the run's text with "_" for each blank, and the texts
+// are the engine's for each result it publishes (and for any other, an exception in a run) as the
+// bridge chooses among them, the bridge's new-bases warning and its stopped run.
+TEST(ResultTexts, EveryKeyTheEngineAndTheBridgeEndARunWithHasAText) {
+    QTemporaryDir folder;
+    LocalizationManager table(LocalizationManagerParameters{QStringLiteral(GUI_DATA_DIR "/locale_ui.ini"),
+                                                            folder.filePath("none.ini"),
+                                                            folder.filePath("none.ini")});
+    QStringList texts;
+    for (const std::int32_t result :
+         {updater::run_result_published, updater::run_result_up_to_date, updater::run_result_files_damaged,
+          updater::run_result_source_unavailable, updater::run_result_destination_unavailable,
+          std::int32_t(oru::codes::unspecified_error)})
+        texts << UpdateProcessor::resultText(
+            result, QString::fromStdString(updater_engine::ResultText(result)), false);
+    texts << UpdateProcessor::resultText(1, QString(), true);
+    texts << QStringLiteral("Operation cancelled"); // the text of a stopped run (UpdateProcessor::stop)
+    ASSERT_TRUE(texts.contains("Update source is not available"));
+    for (const QString& text : texts) {
+        const QString key = QString(text).replace(' ', '_');
+        EXPECT_FALSE(table.text(key, "Results").isEmpty()) << qPrintable(key);
+    }
+    EXPECT_EQ(table.text("Update_source_is_not_available", "Results"), "Update source is not available");
 }
 
 } // namespace

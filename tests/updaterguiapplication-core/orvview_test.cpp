@@ -141,6 +141,27 @@ TEST_F(OrvDialog, OkAndCancelRecordTheStateOfTheBox) {
     EXPECT_EQ(writtenKeys, keys);
 }
 
+// Return, pressed where the dialog has its focus, is OK's: nothing while the box is unticked, the
+// decision once it is ticked.
+TEST_F(OrvDialog, ReturnRecordsOnlyATickedBox) {
+    OrvView view(localization, &container);
+    bool stillOpen = false;
+    QTimer::singleShot(50, &view, [&] {
+        QTest::keyClick(view.focusWidget() ? view.focusWidget() : &view, Qt::Key_Return);
+        stillOpen = view.isVisible() && !storedAgreements().orvWasSet;
+        clickCheckBox(view.findChild<QCheckBox*>("checkboxOrv"));
+        QTest::keyClick(view.focusWidget(), Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, &view, &QDialog::reject); // ends the run should Return not end it
+    view.executeView();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(view.isVisible());
+    const AgreementsState stored = storedAgreements();
+    EXPECT_TRUE(stored.orvWasSet);
+    EXPECT_TRUE(stored.orv);
+    EXPECT_EQ(storedSetting().toString(), "true");
+}
+
 TEST_F(OrvDialog, EscapeAndTheCloseButtonRecordNothing) {
     const QByteArray settings = fileBytes(settingsFile());
     for (const bool escape : {true, false}) {

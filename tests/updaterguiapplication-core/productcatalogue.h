@@ -171,7 +171,7 @@ inline void writeFile(const QString& path, const QByteArray& content) {
 }
 
 /// A folder with the catalogue "updater.xml", its texts "locale_products.ini" and the installation's
-/// "locale_ui.ini".
+/// "locale_ui.ini": the tests' own catalogue, or the delivered one.
 class ProductFolder {
 public:
     explicit ProductFolder(const QList<Page>& pages = cataloguePages()) {
@@ -179,6 +179,14 @@ public:
         writeFile(filePath("updater.xml"), catalogueXml(pages));
         writeFile(filePath("locale_products.ini"), productTexts(pages));
         EXPECT_TRUE(QFile::copy(QStringLiteral(GUI_DATA_DIR "/locale_ui.ini"), filePath("locale_ui.ini")));
+    }
+
+    /// With the delivered catalogue and its texts (data/updater.xml, data/locale_products.ini).
+    struct Delivered {};
+    explicit ProductFolder(Delivered) {
+        EXPECT_TRUE(folder.isValid());
+        for (const char* name : {"updater.xml", "locale_products.ini", "locale_ui.ini"})
+            EXPECT_TRUE(QFile::copy(QStringLiteral(GUI_DATA_DIR "/") + name, filePath(name))) << name;
     }
 
     QString filePath(const QString& name) const { return folder.filePath(name); }

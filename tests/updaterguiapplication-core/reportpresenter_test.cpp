@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,11 @@ TEST_F(ReportPresenterTest, Screenshot) {
     report->run();
     saveScreenshot(view(), "report-file-mode");
     EXPECT_TRUE(shown().endsWith("All files are up-to-date\n"));
+    // It opens on the report's last line.
+    QPlainTextEdit* area = view()->ui.TextArea;
+    const QTextBlock last = area->document()->findBlockByNumber(area->blockCount() - 2);
+    ASSERT_EQ(last.text(), "All files are up-to-date");
+    EXPECT_TRUE(area->viewport()->rect().contains(area->cursorRect(QTextCursor(last))));
 }
 
 // One step of the window's life and whether the window is visible after it.

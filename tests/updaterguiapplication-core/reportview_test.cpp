@@ -11,8 +11,10 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,15 @@ protected:
         return text.join('\n');
     }
     QString shown() const { return view->ui.TextArea->toPlainText(); }
+
+    /// Whether line i (block i - 1: no trim in between) is on screen whole, in the area as laid out.
+    bool onScreen(int i) const {
+        QCoreApplication::processEvents();
+        QPlainTextEdit* area = view->ui.TextArea;
+        const QTextBlock block = area->document()->findBlockByNumber(i - 1);
+        EXPECT_EQ(block.text(), line(i));
+        return area->viewport()->rect().contains(area->cursorRect(QTextCursor(block)));
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<LocalizationManager> localization;
@@ -132,6 +143,34 @@ TEST_F(ReportViewTest, AWholeTextReplacesTheAreaAndKeepsTheLines) {
     EXPECT_EQ(shown(), "first\nsecond");
     send(11, 500);
     EXPECT_EQ(shown(), lines(1, 500));
+}
+
+// As a log view: a whole text opens on its last line; lines that come keep the last one on screen until
+// the user scrolls up, and again once they scroll back to the end; lines that came while the window was
+// hidden are at the end when it shows.
+TEST_F(ReportViewTest, TheAreaFollowsTheEndUntilTheUserScrollsUp) {
+    view->setReportText(lines(1, 200));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_TRUE(onScreen(200));
+    EXPECT_FALSE(onScreen(1));
+
+    send(201, 210);
+    EXPECT_TRUE(onScreen(210));
+    view->ui.TextArea->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    ASSERT_FALSE(onScreen(210));
+    const int scrolled = view->ui.TextArea->verticalScrollBar()->value();
+    send(211, 220);
+    EXPECT_EQ(view->ui.TextArea->verticalScrollBar()->value(), scrolled);
+    EXPECT_FALSE(onScreen(220));
+    view->ui.TextArea->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    send(221, 230);
+    EXPECT_TRUE(onScreen(230));
+
+    view->hide();
+    send(231, 400);
+    view->show();
+    EXPECT_TRUE(onScreen(400));
 }
 
 TEST_F(ReportViewTest, ALanguageChangeRetranslatesAndSetsTheTitle) {

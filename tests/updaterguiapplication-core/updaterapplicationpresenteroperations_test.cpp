@@ -38,7 +38,8 @@ struct SeenBox {
 };
 
 // Answers the next message box that runs modally: records it, saves its screenshot (when named) and
-// clicks the button with the text.
+// clicks the button with the text, or presses the key "<Return>" or "<Escape>" where the box has its
+// focus.
 class BoxAnswerer : public QObject {
 public:
     BoxAnswerer(const QString& answer, const QString& screenshot = QString())
@@ -72,6 +73,13 @@ private:
             saveScreenshot(box, m_screenshot);
         ++answered;
         m_timer.stop();
+        if (m_answer == "<Return>" || m_answer == "<Escape>") {
+            QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(focus, m_answer == "<Return>" ? Qt::Key_Return : Qt::Key_Escape);
+            if (box->isVisible()) // a key the box does not take: it would stay open
+                box->done(-1);
+            return;
+        }
         ASSERT_NE(chosen, nullptr) << m_answer.toStdString();
         chosen->click();
     }
@@ -94,6 +102,13 @@ protected:
         start();
         view = window();
         ASSERT_NE(view, nullptr);
+    }
+
+    // Ends the presenter and its container, for a next start in the same test.
+    void finish() {
+        presenter.reset();
+        container.reset();
+        callLog().clear();
     }
 
     // The product entry of the element.
@@ -242,6 +257,68 @@ TEST_F(OperationsTest, ClosingWhileDownloadingAsksAndNoKeepsTheRun) {
     EXPECT_FALSE(callLog().contains("Processor.stop"));
     processor()->emitFinished("Retranslation_successful");
     EXPECT_TRUE(view->isVisible()); // No asked nothing more of the run's end
+}
+
+// Only a click on "Yes" stops the run and ends the program: Return and Escape answer "No".
+TEST_F(OperationsTest, ReturnOrEscapeOnTheStopQuestionAnswersNo) {
+    for (const char* key : {"<Return>", "<Escape>"}) {
+        SCOPED_TRACE(key);
+        startWith(twoProducts);
+        processor()->emitStarted();
+        BoxAnswerer answerer(key);
+        EXPECT_FALSE(view->close());
+        EXPECT_EQ(answerer.answered, 1);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(callLog().contains("Processor.stop"));
+        processor()->emitFinished("Retranslation_successful");
+        EXPECT_TRUE(view->isVisible());
+        finish();
+    }
+}
+
+// Exit through the button while a run goes on, answered "No": the tray icon stays (animated as it was)
+// and closing the window still hides it into the tray, during the run and after it.
+TEST_F(OperationsTest, ExitWhileDownloadingAnsweredNoKeepsTheTrayIconAndClosingToTheTray) {
+    const struct {
+        const char* animate;
+        bool animated;
+    } cases[] = {{"true", true}, {"false", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.animate);
+        startWith(QByteArray("[AdditionalSettings]\nAddIconToTray=true\nMinimizeProgramUponTermination=true\n"
+                             "AnimateIcon=") +
+                  c.animate + "\n");
+        processor()->emitStarted();
+        ASSERT_TRUE(tray()->isShown());
+        ASSERT_EQ(tray()->isAnimated(), c.animated);
+        {
+            BoxAnswerer answerer("No");
+            QTest::mouseClick(view->ui.ButtonExit, Qt::LeftButton);
+            EXPECT_EQ(answerer.answered, 1);
+        }
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_TRUE(tray()->isShown());
+        EXPECT_EQ(tray()->isAnimated(), c.animated);
+        EXPECT_FALSE(callLog().contains("Processor.stop"));
+
+        {
+            BoxAnswerer none("Yes"); // a question here would stop the run: none must come
+            EXPECT_FALSE(view->close());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(none.answered, 0);
+        }
+        EXPECT_FALSE(view->isVisible()); // in the tray, the run going on
+        EXPECT_TRUE(tray()->isShown());
+        EXPECT_TRUE(callLog().contains("Report.minimize"));
+
+        emit tray()->clicked();
+        processor()->emitFinished("Retranslation_successful");
+        EXPECT_FALSE(view->close());
+        EXPECT_FALSE(view->isVisible()); // after the run too
+        EXPECT_TRUE(tray()->isShown());
+        EXPECT_FALSE(callLog().contains("Processor.stop"));
+        finish();
+    }
 }
 
 TEST_F(OperationsTest, ClosingWhileDownloadingWithYesStopsAndEndsWithTheRun) {

@@ -350,6 +350,8 @@ const ResultCase resultCases[] = {
     {"Retranslation_successful", "Retranslation successful", true},
     {"All_files_are_up-to-date", "All files are up-to-date", true},
     {"Operation_cancelled", "Operation cancelled", false},
+    {"Update_source_is_not_available", "Update source is not available", false},
+    {"Update_files_are_damaged", "Update files are damaged", false},
     {"No_such_result_key", "Something went wrong", false},
     {"", "Something went wrong", false},
     // A message that holds a success key is green, also when the tables do not know it.

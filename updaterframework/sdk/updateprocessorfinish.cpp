@@ -127,7 +127,9 @@ void UpdateProcessor::runStopOperation() {
             oru::GetInterface(GetServiceLocator(), updater::universal_update_task_clsid, task),
             "Task getting failed");
         UPDATE_PROCESSOR_CHECK(task->Stop(), "Task stop failed");
-        finishUpdate(oru::codes::operation_cancelled, QStringLiteral("Operation_cancelled"));
+        // The report line reads as the run's other texts do; its key (blanks made "_") stays
+        // "Operation_cancelled".
+        finishUpdate(oru::codes::operation_cancelled, QStringLiteral("Operation cancelled"));
     } catch (...) {
         traceCurrentException(GetServiceLocator(), "UpdateProcessor::runStopOperation");
     }

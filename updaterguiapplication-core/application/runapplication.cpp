@@ -5,6 +5,7 @@
 #include "application/guiresources.h"
 #include "application/pendingexception.h"
 #include "presenter/iupdaterapplicationpresenter.h"
+#include "shared/anytag.h"
 
 #include "configuration/iupdaterconfigurationloader.h"
 #include "localization/ilocalizationmanager.h"
@@ -21,8 +22,6 @@
 #include <optional>
 
 namespace {
-
-const QString anyTag = QStringLiteral("*");
 
 // What the run holds between the composition and the teardown, declared in the order of creation; the
 // teardown releases it in the order the edition requires (not simply the reverse).
@@ -49,17 +48,17 @@ void runSteps(GuiApplication& application, QPlimbContainer& container, ComposeFu
     compose(container);
     registerGuiResources();
 
-    run.localizationManager.emplace(&container, anyTag);
+    run.localizationManager.emplace(&container, anyTag());
     run.translator = std::make_unique<QTranslator>();
     const QString language = (*run.localizationManager)->language();
     if (run.translator->load(QStringLiteral("qt_") + language, QCoreApplication::applicationDirPath()))
         QCoreApplication::installTranslator(run.translator.get());
 
-    run.loader.emplace(&container, anyTag);
-    run.model.emplace(&container, anyTag);
+    run.loader.emplace(&container, anyTag());
+    run.model.emplace(&container, anyTag());
     (*run.loader)->load(run.model->data());
 
-    run.presenter.emplace(&container, anyTag);
+    run.presenter.emplace(&container, anyTag());
     rethrowPendingException(); // one kept from a dialog of the presenter's construction
     if (run.presenter->isNull())
         throw ResolvingDependenciesException("The object registered as 'IUpdaterApplicationPresenter' "
@@ -75,7 +74,7 @@ void runSteps(GuiApplication& application, QPlimbContainer& container, ComposeFu
 
     // The update processor unsubscribes from the engine, stops the agreements timer, flushes the
     // statistics and shuts its locator down before anything is torn down.
-    run.processor.emplace(&container, anyTag);
+    run.processor.emplace(&container, anyTag());
     (*run.processor)->shutdown();
 }
 

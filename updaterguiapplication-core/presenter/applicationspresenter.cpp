@@ -2,6 +2,8 @@
 
 #include "presenter/requirearguments.h"
 #include "presenter/settingvalue.h"
+#include "shared/anytag.h"
+#include "shared/connectioncheck.h"
 #include "view/applicationsview.h"
 #include "view/guibinding.h"
 
@@ -16,11 +18,7 @@
 
 #include <stdexcept>
 
-namespace {
-
-const QString anyTag = QStringLiteral("*");
-
-} // namespace
+namespace {} // namespace
 
 ApplicationsPresenter::ApplicationsPresenter(ApplicationsView* view, IUpdaterConfigurationModel* model,
                                              GuiBinding* guiBinding, QPlimbContainer* container)
@@ -36,18 +34,18 @@ ApplicationsPresenter::ApplicationsPresenter(ApplicationsView* view, IUpdaterCon
     view->setModal(true);
     updateStartButtonEnabled();
 
-    bool connected = bool(connect(view, &ApplicationsView::apply, this, &ApplicationsPresenter::apply));
+    ConnectionCheck check;
+    check << connect(view, &ApplicationsView::apply, this, &ApplicationsPresenter::apply);
     // Queued: a box reports its state change before the binding stores the click in the working copy,
     // so the comparison runs once the click has been stored and a single click already enables Apply.
-    connected = bool(connect(view, &ApplicationsView::signalCheckState, this,
-                             &ApplicationsPresenter::checkState, Qt::QueuedConnection)) &&
-                connected;
-    if (!connected)
+    check << connect(view, &ApplicationsView::signalCheckState, this, &ApplicationsPresenter::checkState,
+                     Qt::QueuedConnection);
+    if (!check.allMade())
         throw std::runtime_error("Internal connection error");
 }
 
 void ApplicationsPresenter::fillView() {
-    QPlimbPointer<IUpdaterConfigurationFile> configurationFile(container, anyTag);
+    QPlimbPointer<IUpdaterConfigurationFile> configurationFile(container, anyTag());
     for (const PageRecord& page : configurationFile->pages()) {
         view->addPage(page.name);
         for (const GroupRecord& group : page.groups) {

@@ -1,9 +1,10 @@
 #include "presenter/reportpresenter.h"
 
 #include "presenter/requirearguments.h"
+#include "shared/anytag.h"
+#include "shared/connectioncheck.h"
 #include "view/reportview.h"
 
-#include "common/runtimeinitializationexception.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
 #include "reports/ireportsmanager.h"
@@ -11,8 +12,6 @@
 #include <QFile>
 
 namespace {
-
-const QString anyTag = QStringLiteral("*");
 
 // The report file's text, decoded as UTF-8; empty when it cannot be read. A missing file is created
 // empty. The file is only read: a report the user may read but not write still shows.
@@ -36,19 +35,17 @@ ReportPresenter::ReportPresenter(ReportView* view, IUpdaterConfigurationModel* m
     requireArguments(
         {{"view", view}, {"model", model}, {"guiBinding", guiBinding}, {"container", container}});
 
-    reportsManager = container->resolve<IReportsManager>(anyTag);
-    bool connected =
-        bool(connect(reportsManager, SIGNAL(appendedReport(QString)), view, SLOT(setMessage(QString))));
-    connected =
-        bool(connect(view, &ReportView::closed, this, &ReportPresenter::internalViewClosed)) && connected;
-    if (!connected)
-        throw RuntimeInitializationException("View signals initialize failed");
+    reportsManager = container->resolve<IReportsManager>(anyTag());
+    ConnectionCheck check;
+    check << connect(reportsManager, SIGNAL(appendedReport(QString)), view, SLOT(setMessage(QString)));
+    check << connect(view, &ReportView::closed, this, &ReportPresenter::internalViewClosed);
+    check.requireAll("View signals initialize failed");
     view->setViewModal(false);
 }
 
 void ReportPresenter::run() {
     if (externalMode) {
-        QPlimbPointer<IReportsManager> reports(container, anyTag);
+        QPlimbPointer<IReportsManager> reports(container, anyTag());
         view->setReportText(readReportFile(reports->reportFileName()));
         view->showView();
     } else if (shown) {

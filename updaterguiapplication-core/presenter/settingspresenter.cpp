@@ -1,10 +1,11 @@
 #include "presenter/settingspresenter.h"
 
 #include "presenter/settingvalue.h"
+#include "shared/anytag.h"
+#include "shared/connectioncheck.h"
 #include "view/settingsview.h"
 
 #include "common/argumentexception.h"
-#include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const char anyTag[] = "*";
 const char defaultReportFile[] = "report.txt";
 const QString largestReportSize = QStringLiteral("4194240");
 const QString smallestReportSize = QStringLiteral("64");
@@ -108,14 +108,12 @@ void SettingsPresenter::bindSettings(QObject* settings) {
 }
 
 void SettingsPresenter::connectSignals() {
-    bool ok = true;
-    auto track = [&ok](const QMetaObject::Connection& connection) { ok = bool(connection) && ok; };
-    track(connect(m_view, SIGNAL(restoreSettings()), this, SLOT(setDefaultSettings())));
-    track(connect(m_view, SIGNAL(pushButtonClearReport()), this, SLOT(clearReport())));
-    track(connect(m_view, SIGNAL(applySettings()), this, SLOT(applySettings())));
-    track(connect(this, SIGNAL(setCustomFolderView()), m_view, SLOT(setNowCustomFolderView())));
-    if (!ok)
-        throw RuntimeInitializationException("View signals initialize failed");
+    ConnectionCheck check;
+    check << connect(m_view, SIGNAL(restoreSettings()), this, SLOT(setDefaultSettings()));
+    check << connect(m_view, SIGNAL(pushButtonClearReport()), this, SLOT(clearReport()));
+    check << connect(m_view, SIGNAL(applySettings()), this, SLOT(applySettings()));
+    check << connect(this, SIGNAL(setCustomFolderView()), m_view, SLOT(setNowCustomFolderView()));
+    check.requireAll("View signals initialize failed");
 
     // Every click, value change and text change of a registered widget re-evaluates Apply, every
     // finished edit re-checks the report size. A widget without one of the signals gets no such
@@ -151,7 +149,7 @@ void SettingsPresenter::setLanguagesList(QList<QString> languages) {
 }
 
 void SettingsPresenter::clearReport() {
-    QPlimbPointer<IReportsManager> reports(m_container, QString::fromLatin1(anyTag));
+    QPlimbPointer<IReportsManager> reports(m_container, anyTag());
     reports->clearReportFile();
     emit reportCleared();
     updateReportFileInfo();
@@ -159,7 +157,7 @@ void SettingsPresenter::clearReport() {
 }
 
 void SettingsPresenter::setDefaultSettings() {
-    QPlimbPointer<IDefaultSettings> defaults(m_container, QString::fromLatin1(anyTag));
+    QPlimbPointer<IDefaultSettings> defaults(m_container, anyTag());
     defaults->initialize();
     copyObjectProperties(m_copy.connectionSettings(), defaults->defaultConnectionSettings());
     copyObjectProperties(m_copy.sensitiveConnectionSettings(),

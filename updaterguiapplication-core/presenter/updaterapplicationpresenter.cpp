@@ -9,6 +9,10 @@
 #include "presenter/isettingspresenter.h"
 #include "presenter/ishedulerpresenter.h"
 #include "presenter/settingvalue.h"
+#include "shared/anytag.h"
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
+#include "view/agreementsrecord.h"
 #include "view/guibinding.h"
 #include "view/itrayiconview.h"
 #include "view/updaterview.h"
@@ -16,12 +20,9 @@
 #include "common/argumentexception.h"
 #include "common/runtimeinitializationexception.h"
 #include "configuration/iupdatableconfigmanager.h"
-#include "ireplivo_agreements.h"
 #include "localization/ilocalizationmanager.h"
 #include "qplimbcontainer.h"
 #include "reports/ireportsmanager.h"
-#include "rtl/exceptions.h"
-#include "rtl/service_locator.h"
 #include "scheduler/iupdatessheduler.h"
 #include "settings/additionalsettings.h"
 #include "settings/agreementsettings.h"
@@ -43,30 +44,16 @@
 #include "updateobjects/updateobjectmanager.h"
 #include "updateprocessor/iupdateprocessor.h"
 
-#include <QIcon>
 #include <QSystemTrayIcon>
 
 namespace {
 
 const char sourceFile[] = "updaterapplicationpresenter";
-const QString anyTag = QStringLiteral("*");
-const char windowIconPath[] = ":/Icons/UPD_Images/ico_update_16.png";
 const int restoreMilliseconds = 100;
 
 template <class T>
 std::unique_ptr<QPlimbPointer<T>> resolveHolder(QPlimbContainer* container) {
-    return std::make_unique<QPlimbPointer<T>>(container, anyTag);
-}
-
-// The processor's agreements record (key 0), or a SystemException "Can't access agreements".
-oru::objptr_t<IReplivoAgreements> agreementsOf(IUpdateProcessor* processor) {
-    oru::objptr_t<IReplivoAgreements> agreements;
-    const oru::ResultCode rc = oru::GetInterface(processor->GetServiceLocator(), 0, agreements);
-    if (oru::Failed(rc) || !agreements)
-        oru::ThrowSystemException(sourceFile, __LINE__,
-                                  oru::Failed(rc) ? rc : oru::codes::interface_not_supported,
-                                  u"Can't access agreements");
-    return agreements;
+    return std::make_unique<QPlimbPointer<T>>(container, anyTag());
 }
 
 } // namespace
@@ -116,10 +103,10 @@ UpdaterApplicationPresenter::UpdaterApplicationPresenter(
     loadSettingsFile(fileManager->data(), model, (*fileManager)->settingsFilePath(), defaults->data(),
                      (*processor)->GetServiceLocator());
 
-    reportsManager = container->resolve<IReportsManager>(anyTag);
+    reportsManager = container->resolve<IReportsManager>(anyTag());
     downloading = false;
 
-    updaterView->setWindowIcon(QIcon(QString::fromLatin1(windowIconPath)));
+    updaterView->setWindowIcon(editionIcon());
 
     updateSettings();
     setReportOpenString();
@@ -170,31 +157,26 @@ void UpdaterApplicationPresenter::setClock(const IClock* clock) {
 }
 
 void UpdaterApplicationPresenter::checkEula() {
-    QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
-    oru::objptr_t<IReplivoAgreements> agreements = agreementsOf(processor.data());
+    AgreementsRecord agreements(container, sourceFile, __LINE__);
     bool eula = false;
-    oru::ResultCode rc = agreements->GetEula(&eula);
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(sourceFile, __LINE__, rc, u"Can't get eula acceptance fact");
+    AgreementsRecord::check(agreements->GetEula(&eula), sourceFile, __LINE__,
+                            u"Can't get eula acceptance fact");
     bool privacyPolicy = false;
-    rc = agreements->GetPrivacyPolicy(&privacyPolicy);
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(sourceFile, __LINE__, rc, u"Can't get privacy policy acceptance fact");
+    AgreementsRecord::check(agreements->GetPrivacyPolicy(&privacyPolicy), sourceFile, __LINE__,
+                            u"Can't get privacy policy acceptance fact");
     if (!eula || !privacyPolicy)
         (*eulaPresenter)->run();
-    processor->registerAgreementsInfo();
+    agreements.processor()->registerAgreementsInfo();
 }
 
 void UpdaterApplicationPresenter::checkOrv() {
-    QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
-    oru::objptr_t<IReplivoAgreements> agreements = agreementsOf(processor.data());
+    AgreementsRecord agreements(container, sourceFile, __LINE__);
     bool orvWasSet = false;
-    const oru::ResultCode rc = agreements->GetOrvWasSet(&orvWasSet);
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(sourceFile, __LINE__, rc, u"Can't get the fact that orv agreement was set");
+    AgreementsRecord::check(agreements->GetOrvWasSet(&orvWasSet), sourceFile, __LINE__,
+                            u"Can't get the fact that orv agreement was set");
     if (!orvWasSet)
         (*orvPresenter)->run();
-    processor->registerAgreementsInfo();
+    agreements.processor()->registerAgreementsInfo();
 }
 
 void UpdaterApplicationPresenter::bindAllSettings() {
@@ -218,64 +200,60 @@ void UpdaterApplicationPresenter::bindSettings(QObject* settings) {
 }
 
 void UpdaterApplicationPresenter::connectSignals() {
-    bool connected = true;
-    const auto track = [&connected](const QMetaObject::Connection& connection) {
-        connected = bool(connection) && connected;
-    };
+    ConnectionCheck check;
     QObject* scheduler = shedulerPresenter->data();
     QObject* applications = applicationsPresenter->data();
     QObject* settings = settingsPresenter->data();
     QObject* report = reportPresenter->data();
     QObject* about = aboutPresenter->data();
 
-    track(connect(&restoreTimer, SIGNAL(timeout()), this, SLOT(restoreTimerProcess())));
-    track(connect(updaterView, SIGNAL(pushButtonStart()), this, SLOT(start())));
-    track(connect(updaterView, SIGNAL(pushButtonScheduler()), scheduler, SLOT(run())));
-    track(connect(updaterView, SIGNAL(pushButtonAbout()), about, SLOT(run())));
-    track(connect(updaterView, SIGNAL(pushButtonViewSelectApplicatoins()), applications, SLOT(run())));
-    track(connect(updaterView, SIGNAL(pushButtonViewSettings()), settings, SLOT(run())));
-    track(connect(updaterView, SIGNAL(pushButtonExit()), this, SLOT(close())));
-    track(connect(updaterView, SIGNAL(pushButtonStop()), this, SLOT(stop())));
-    track(connect(updaterView, SIGNAL(pushButtonReportScreen()), report, SLOT(run())));
-    track(
-        connect(updaterView, SIGNAL(closeRequest(QCloseEvent*)), this, SLOT(viewCloseRequest(QCloseEvent*))));
-    track(connect(trayIconView, SIGNAL(clicked()), this, SLOT(restoreFromTray())));
-    track(connect(trayIconView, SIGNAL(clicked()), report, SLOT(restore())));
+    check << connect(&restoreTimer, SIGNAL(timeout()), this, SLOT(restoreTimerProcess()));
+    check << connect(updaterView, SIGNAL(pushButtonStart()), this, SLOT(start()));
+    check << connect(updaterView, SIGNAL(pushButtonScheduler()), scheduler, SLOT(run()));
+    check << connect(updaterView, SIGNAL(pushButtonAbout()), about, SLOT(run()));
+    check << connect(updaterView, SIGNAL(pushButtonViewSelectApplicatoins()), applications, SLOT(run()));
+    check << connect(updaterView, SIGNAL(pushButtonViewSettings()), settings, SLOT(run()));
+    check << connect(updaterView, SIGNAL(pushButtonExit()), this, SLOT(close()));
+    check << connect(updaterView, SIGNAL(pushButtonStop()), this, SLOT(stop()));
+    check << connect(updaterView, SIGNAL(pushButtonReportScreen()), report, SLOT(run()));
+    check << connect(updaterView, SIGNAL(closeRequest(QCloseEvent*)), this,
+                     SLOT(viewCloseRequest(QCloseEvent*)));
+    check << connect(trayIconView, SIGNAL(clicked()), this, SLOT(restoreFromTray()));
+    check << connect(trayIconView, SIGNAL(clicked()), report, SLOT(restore()));
 
-    QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
+    QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
     IUpdateProcessor* updater = processor.data();
-    track(
-        connect(updater, SIGNAL(updateFinishedWithError(QString)), updaterView, SLOT(setCodeSucs(QString))));
-    track(connect(updater, SIGNAL(updateFinishedWithError(QString)),
-                  model->additionalSettings()->ReturnCodeDesc(), SLOT(setValue(QString))));
-    track(connect(updater, SIGNAL(updateStarted()), updaterView, SLOT(switchToDownloadingMode())));
-    track(connect(updater, SIGNAL(updateStarted()), report, SLOT(setViewModeInternal())));
-    track(connect(updater, SIGNAL(updateStarted()), report, SLOT(clearLogWindow())));
-    track(connect(updater, SIGNAL(updateFinished()), updaterView, SLOT(switchToConfigurationMode())));
-    track(connect(updater, SIGNAL(updateFinished()), this, SLOT(trayIconToConfigurationMode())));
-    track(connect(updater, SIGNAL(updateFinished()), this, SLOT(initElements())));
-    track(connect(updater, SIGNAL(updateFinished()), report, SLOT(setViewModeExternal())));
-    track(connect(updater, SIGNAL(updateStarted()), this, SLOT(trayIconToDownloadingMode())));
-    track(connect(updater->percentValue(), SIGNAL(valueChanged(int)), updaterView,
-                  SLOT(setPercentsDownloaded(int))));
-    track(connect(updater->fileNameValue(), SIGNAL(valueChanged(QString)), updaterView,
-                  SLOT(setDownLoadingFileName(QString))));
+    check << connect(updater, SIGNAL(updateFinishedWithError(QString)), updaterView,
+                     SLOT(setCodeSucs(QString)));
+    check << connect(updater, SIGNAL(updateFinishedWithError(QString)),
+                     model->additionalSettings()->ReturnCodeDesc(), SLOT(setValue(QString)));
+    check << connect(updater, SIGNAL(updateStarted()), updaterView, SLOT(switchToDownloadingMode()));
+    check << connect(updater, SIGNAL(updateStarted()), report, SLOT(setViewModeInternal()));
+    check << connect(updater, SIGNAL(updateStarted()), report, SLOT(clearLogWindow()));
+    check << connect(updater, SIGNAL(updateFinished()), updaterView, SLOT(switchToConfigurationMode()));
+    check << connect(updater, SIGNAL(updateFinished()), this, SLOT(trayIconToConfigurationMode()));
+    check << connect(updater, SIGNAL(updateFinished()), this, SLOT(initElements()));
+    check << connect(updater, SIGNAL(updateFinished()), report, SLOT(setViewModeExternal()));
+    check << connect(updater, SIGNAL(updateStarted()), this, SLOT(trayIconToDownloadingMode()));
+    check << connect(updater->percentValue(), SIGNAL(valueChanged(int)), updaterView,
+                     SLOT(setPercentsDownloaded(int)));
+    check << connect(updater->fileNameValue(), SIGNAL(valueChanged(QString)), updaterView,
+                     SLOT(setDownLoadingFileName(QString)));
 
-    QPlimbPointer<IUpdatesSheduler> sheduler(container, anyTag);
-    track(connect(sheduler.data(), SIGNAL(alarm()), this, SLOT(start())));
-    track(connect(applications, SIGNAL(changedComponentsList()), this, SLOT(saveSettings())));
-    track(connect(scheduler, SIGNAL(shedulerSettingsChanged()), this, SLOT(saveSettings())));
-    track(connect(scheduler, SIGNAL(shedulerSettingsChanged()), this, SLOT(updateShedulerText())));
-    track(connect(settings, SIGNAL(settingsChanged()), this, SLOT(saveSettings())));
-    track(connect(settings, SIGNAL(reportCleared()), this, SLOT(setReportOpenString())));
+    QPlimbPointer<IUpdatesSheduler> sheduler(container, anyTag());
+    check << connect(sheduler.data(), SIGNAL(alarm()), this, SLOT(start()));
+    check << connect(applications, SIGNAL(changedComponentsList()), this, SLOT(saveSettings()));
+    check << connect(scheduler, SIGNAL(shedulerSettingsChanged()), this, SLOT(saveSettings()));
+    check << connect(scheduler, SIGNAL(shedulerSettingsChanged()), this, SLOT(updateShedulerText()));
+    check << connect(settings, SIGNAL(settingsChanged()), this, SLOT(saveSettings()));
+    check << connect(settings, SIGNAL(reportCleared()), this, SLOT(setReportOpenString()));
 
-    QPlimbPointer<IUpdatableConfigManager> configManager(container, anyTag);
-    track(connect(configManager.data(), SIGNAL(configVersionChanged()), this, SLOT(reloadSettings())));
-    track(connect(configManager.data(), SIGNAL(newVersionLoaded(uint)), this,
-                  SLOT(showTrpcLastUpdateDate(uint))));
-    track(connect(configManager.data(), SIGNAL(newVersionLoaded(uint)), updater,
-                  SLOT(setTrpcLastUpdateDate(uint))));
+    QPlimbPointer<IUpdatableConfigManager> configManager(container, anyTag());
+    check << connect(configManager.data(), SIGNAL(configVersionChanged()), this, SLOT(reloadSettings()));
+    check << connect(configManager.data(), SIGNAL(newVersionLoaded(uint)), this,
+                     SLOT(showTrpcLastUpdateDate(uint)));
+    check << connect(configManager.data(), SIGNAL(newVersionLoaded(uint)), updater,
+                     SLOT(setTrpcLastUpdateDate(uint)));
 
-    if (!connected)
-        throw RuntimeInitializationException("UpdaterApplicationPresenter signals initialize failed");
+    check.requireAll("UpdaterApplicationPresenter signals initialize failed");
 }

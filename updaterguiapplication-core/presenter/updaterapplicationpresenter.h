@@ -59,7 +59,8 @@ public:
 
 public slots:
     void start();
-    /// Saves the view settings, hides the tray icon and closes the main window for good.
+    /// Saves the view settings, hides the tray icon and closes the main window for good; while an update
+    /// runs the user is asked first, and "No" leaves the tray icon and closing to the tray as they were.
     void close();
     void stop();
     void saveSettings();
@@ -114,6 +115,7 @@ private:
     ITrayIconView* trayIconView;
     bool minimizeOnClose = false;
     bool downloading = false;
+    bool exitTakenBack = false; // the last question of a running update was answered "No"
     QList<bool> weekdaySelected;
     QList<QString> weekdayNames;
     QTimer restoreTimer;

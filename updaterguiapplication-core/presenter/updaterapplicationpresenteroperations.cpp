@@ -4,6 +4,8 @@
 #include "presenter/iapplicationspresenter.h"
 #include "presenter/ireportpresenter.h"
 #include "presenter/settingvalue.h"
+#include "shared/anytag.h"
+#include "shared/editionicon.h"
 #include "view/itrayiconview.h"
 #include "view/updaterview.h"
 #include "view/view.h"
@@ -25,7 +27,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSharedMemory>
@@ -34,9 +35,7 @@
 
 namespace {
 
-const QString anyTag = QStringLiteral("*");
 const char singleInstanceKey[] = "UPDATER_UPD";
-const char boxIconPath[] = ":/Icons/UPD_Images/ico_update_16.png";
 const char boxTitle[] = "Tarvellon Replivo";
 
 void setLabelText(QLabel* label, const QString& text) {
@@ -47,7 +46,7 @@ void setLabelText(QLabel* label, const QString& text) {
 // A modal message box without parent, with the edition's icon and title.
 void prepareBox(QMessageBox& box, const QString& text) {
     box.setText(text);
-    box.setWindowIcon(QIcon(QString::fromLatin1(boxIconPath)));
+    box.setWindowIcon(editionIcon());
     box.setWindowTitle(QString::fromLatin1(boxTitle));
 }
 
@@ -83,8 +82,8 @@ void UpdaterApplicationPresenter::run() {
 }
 
 void UpdaterApplicationPresenter::start() {
-    QPlimbPointer<IUpdateObjectManager> objectManager(container, anyTag);
-    QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
+    QPlimbPointer<IUpdateObjectManager> objectManager(container, anyTag());
+    QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
 
     setLabelText(updaterView->ui.ShedulerNextStart, QString());
     updaterView->setPercentsDownloaded(0);
@@ -101,22 +100,35 @@ void UpdaterApplicationPresenter::start() {
 }
 
 void UpdaterApplicationPresenter::close() {
+    const bool keptMinimizeOnClose = minimizeOnClose;
+    const bool trayShown = trayIconView->isShown();
+    const bool trayAnimated = trayIconView->isAnimated();
     minimizeOnClose = false;
     saveViewSettings();
     trayIconView->hide();
+    exitTakenBack = false;
     updaterView->close();
+    // "No" to the question of a running update takes the exit back: nothing has changed then, so the
+    // window goes to the tray again on its next close and the icon is there as before.
+    if (!exitTakenBack)
+        return;
+    minimizeOnClose = keptMinimizeOnClose;
+    if (trayShown && trayAnimated)
+        trayIconView->toDownloadingMode();
+    else if (trayShown)
+        trayIconView->toConfigurationMode();
 }
 
 void UpdaterApplicationPresenter::stop() {
-    QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
+    QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
     processor->stop();
     setReportOpenString();
     updaterView->ui.ButtonStop->setEnabled(false);
 }
 
 void UpdaterApplicationPresenter::saveSettings() {
-    QPlimbPointer<IConfigurationFileManager> fileManager(container, anyTag);
-    QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
+    QPlimbPointer<IConfigurationFileManager> fileManager(container, anyTag());
+    QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
     saveSettingsFile(fileManager.data(), model, fileManager->settingsFilePath(),
                      processor->GetServiceLocator());
     processor->emitShedulerChanged();
@@ -154,7 +166,7 @@ void UpdaterApplicationPresenter::updateShedulerText() {
     setLabelText(updaterView->ui.UpdLastText, storedLastUpdateText);
     setLabelText(updaterView->ui.ShedulerState, storedStateText);
     setLabelText(updaterView->ui.ShedulerNextStart, storedNextStartText);
-    QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
+    QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
     processor->emitShedulerChanged();
 }
 
@@ -188,14 +200,20 @@ void UpdaterApplicationPresenter::viewCloseRequest(QCloseEvent* event) {
 void UpdaterApplicationPresenter::askStopDownloadingAndExit(QCloseEvent* event) {
     QMessageBox box;
     QPushButton* yes = box.addButton(translate(QStringLiteral("Yes")), QMessageBox::ActionRole);
-    box.addButton(translate(QStringLiteral("No")), QMessageBox::ActionRole);
+    QPushButton* no = box.addButton(translate(QStringLiteral("No")), QMessageBox::ActionRole);
+    // Decision: Return and Escape answer "No", so that only a click on "Yes" stops the run and ends the
+    // program (without a default the first button, "Yes", would take Return).
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
     prepareBox(box, translate(QStringLiteral("StopDownloadingAndExit")));
     View::executeDialog(&box);
     if (box.clickedButton() == yes) {
-        QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
+        QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
         if (!connect(processor.data(), SIGNAL(updateFinished()), this, SLOT(close())))
             throw std::runtime_error("Internal connect error");
         processor->stop();
+    } else {
+        exitTakenBack = true;
     }
     event->ignore();
 }
@@ -235,7 +253,7 @@ void UpdaterApplicationPresenter::restoreFromTray() {
 
 void UpdaterApplicationPresenter::initElements() {
     {
-        QPlimbPointer<IUpdateProcessor> processor(container, anyTag);
+        QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
         const uint date = processor->getTrpcLastUpdateDate();
         if (date != 0) {
             setLabelText(updaterView->ui.TrpcLastUpdate, lastUpdateMessageText(date));
@@ -274,7 +292,7 @@ void UpdaterApplicationPresenter::showMessageNoLocaleFile(QString localeFileName
 }
 
 void UpdaterApplicationPresenter::saveViewSettings() {
-    QPlimbPointer<IConfigurationFileManager> fileManager(container, anyTag);
+    QPlimbPointer<IConfigurationFileManager> fileManager(container, anyTag());
     const QString path = fileManager->settingsFilePath();
     fileManager->saveGroup(model->additionalSettings(), path);
     fileManager->saveGroup(model->shedulerSettings(), path);
@@ -288,11 +306,11 @@ void UpdaterApplicationPresenter::setReportOpenString() {
 void UpdaterApplicationPresenter::reloadSettings() {
     model->componentSettings()->clearComponents();
     {
-        QPlimbPointer<IUpdaterConfigurationLoader> loader(container, anyTag);
-        QPlimbPointer<IUpdaterConfigurationModel> currentModel(container, anyTag);
+        QPlimbPointer<IUpdaterConfigurationLoader> loader(container, anyTag());
+        QPlimbPointer<IUpdaterConfigurationModel> currentModel(container, anyTag());
         loader->load(currentModel.data());
     }
-    QPlimbPointer<IConfigurationFileManager> fileManager(container, anyTag);
+    QPlimbPointer<IConfigurationFileManager> fileManager(container, anyTag());
     fileManager->loadGroup(model->componentSettings(), fileManager->settingsFilePath(), nullptr);
     (*applicationsPresenter)->reloadAll();
 }

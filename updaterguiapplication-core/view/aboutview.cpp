@@ -1,12 +1,13 @@
 #include "view/aboutview.h"
 
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
+
 #include "ui_aboutview.h"
 
-#include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
 
 #include <QFont>
-#include <QIcon>
 
 namespace {
 
@@ -21,14 +22,12 @@ AboutView::AboutView(ILocalizationManager* localizationManager)
     m_form->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    bool connected = true;
-    connected &= bool(connect(localizationManager, &ILocalizationManager::languageChanged, this,
-                              &AboutView::languageChanged));
-    connected &= bool(connect(m_form->ButtonForum, &QPushButton::clicked, this, &AboutView::openForum));
-    connected &=
-        bool(connect(m_form->ButtonBase, &QPushButton::clicked, this, &AboutView::openKnowledgeBase));
-    if (!connected)
-        throw RuntimeInitializationException("View signals initialize failed");
+    ConnectionCheck check;
+    check << connect(localizationManager, &ILocalizationManager::languageChanged, this,
+                     &AboutView::languageChanged);
+    check << connect(m_form->ButtonForum, &QPushButton::clicked, this, &AboutView::openForum);
+    check << connect(m_form->ButtonBase, &QPushButton::clicked, this, &AboutView::openKnowledgeBase);
+    check.requireAll("View signals initialize failed");
 
     registry.insert(QStringLiteral("labelAbout"), m_form->labelAbout);
     registry.insert(QStringLiteral("labelCryptoC"), m_form->labelCryptoC);
@@ -43,7 +42,7 @@ AboutView::AboutView(ILocalizationManager* localizationManager)
     m_form->labelAbout->setFont(font);
     m_form->labelCryptoC->setFont(font);
 
-    setWindowIcon(QIcon(QStringLiteral(":/Icons/UPD_Images/ico_update_16.png")));
+    setWindowIcon(editionIcon());
 }
 
 AboutView::~AboutView() = default;

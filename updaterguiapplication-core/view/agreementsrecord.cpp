@@ -1,5 +1,7 @@
 #include "view/agreementsrecord.h"
 
+#include "shared/anytag.h"
+
 #include "rtl/exceptions.h"
 #include "rtl/service_locator.h"
 
@@ -8,7 +10,7 @@
 AgreementsRecord::AgreementsRecord(QPlimbContainer* container, const char* source, int line) {
     oru::IServiceLocator* locator = nullptr;
     if (container) {
-        m_processor = std::make_unique<QPlimbPointer<IUpdateProcessor>>(container, QStringLiteral("*"));
+        m_processor = std::make_unique<QPlimbPointer<IUpdateProcessor>>(container, anyTag());
         if (!m_processor->isNull())
             locator = (*m_processor)->GetServiceLocator();
     }

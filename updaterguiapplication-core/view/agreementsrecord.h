@@ -13,7 +13,7 @@
 class QPlimbContainer;
 
 /// The agreements record (IReplivoAgreements, interface id 0x11866a3a, key 0) that the update
-/// processor's service locator hands out, for the agreement dialogs. It holds the processor
+/// processor's service locator hands out: the one way the edition's windows reach it. It holds the processor
 /// (IUpdateProcessor resolved with the tag "*") and the record, and releases the record first.
 /// Failures raise oru::SystemException with the caller's source unit and line.
 class AgreementsRecord {
@@ -23,6 +23,8 @@ public:
     AgreementsRecord(QPlimbContainer* container, const char* source, int line);
 
     IReplivoAgreements* operator->() const { return m_record.get(); }
+    /// The update processor whose locator handed out the record.
+    IUpdateProcessor* processor() const { return m_processor->data(); }
 
     /// Throws oru::SystemException (source, line, code, text) when code is a failure.
     static void check(oru::ResultCode code, const char* source, int line, const char16_t* text);

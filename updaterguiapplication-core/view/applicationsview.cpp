@@ -1,5 +1,7 @@
 #include "view/applicationsview.h"
 
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
 #include "view/pageswitchbutton.h"
 
 #include "common/runtimeinitializationexception.h"
@@ -13,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QVariant>
 
 #include <algorithm>
@@ -58,6 +61,30 @@ int intProperty(const QObject* object, const char* name) {
     return object->property(name).toInt();
 }
 
+// The width of the page's view while its vertical scroll bar is shown: the part of the content that the
+// bar never covers.
+int unscrolledWidth(QScrollArea* area) {
+    QScrollBar* bar = area->verticalScrollBar();
+    area->ensurePolished();
+    bar->ensurePolished();
+    return area->width() - 2 * area->frameWidth() - bar->sizeHint().width();
+}
+
+// A product's name on its box: whole when it fits the box's label rectangle (after the indicator and its
+// spacing, in the box's style and font), else elided at the right to that width; the tool tip holds it
+// whole.
+void showProductName(QCheckBox* box, const QString& name) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = name;
+    const int available = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+    const QFontMetrics metrics(box->font());
+    box->setText(metrics.horizontalAdvance(name) <= available
+                     ? name
+                     : metrics.elidedText(name, Qt::ElideRight, available));
+    box->setToolTip(name);
+}
+
 } // namespace
 
 ApplicationsView::ApplicationsView(ILocalizationManager* localizationManager)
@@ -80,24 +107,21 @@ ApplicationsView::ApplicationsView(ILocalizationManager* localizationManager)
     registerFixedWidgets();
 
     ui.ApplicationsOs->hide(); // nothing filters by it; the presenter keeps its value at 1
-    setWindowIcon(QIcon(QStringLiteral(":/Icons/UPD_Images/ico_update_16.png")));
+    setWindowIcon(editionIcon());
     pagesReady = false;
 }
 
 ApplicationsView::~ApplicationsView() = default;
 
 bool ApplicationsView::connectSignals() {
-    bool connected = true;
-    const auto track = [&connected](const QMetaObject::Connection& connection) {
-        connected = bool(connection) && connected;
-    };
-    track(connect(m_localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged())));
-    track(connect(ui.SelectAll, &QCheckBox::clicked, this, &ApplicationsView::selectAll));
-    track(connect(ui.Ok, &QPushButton::clicked, this, &ApplicationsView::apply));
-    track(connect(ui.Apply, &QPushButton::clicked, this, &ApplicationsView::apply));
-    track(connect(this, &ApplicationsView::apply, this, &ApplicationsView::disableApplyButton));
-    track(connect(this, &ApplicationsView::stateChanged, this, &ApplicationsView::signalCheckState));
-    return connected;
+    ConnectionCheck check;
+    check << connect(m_localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged()));
+    check << connect(ui.SelectAll, &QCheckBox::clicked, this, &ApplicationsView::selectAll);
+    check << connect(ui.Ok, &QPushButton::clicked, this, &ApplicationsView::apply);
+    check << connect(ui.Apply, &QPushButton::clicked, this, &ApplicationsView::apply);
+    check << connect(this, &ApplicationsView::apply, this, &ApplicationsView::disableApplyButton);
+    check << connect(this, &ApplicationsView::stateChanged, this, &ApplicationsView::signalCheckState);
+    return check.allMade();
 }
 
 void ApplicationsView::registerFixedWidgets() {
@@ -195,25 +219,19 @@ void ApplicationsView::addElement(QString pageName, QString groupName, QString e
     const int row = n / 3;
     const int column = n % 3;
     const int columnWidth = (content->width() - columnSpacing) / 3;
-    box->move(columnWidth * column + columnLeft, row * rowStep + firstRowTop);
+    const int left = columnWidth * column + columnLeft;
     box->setStyleSheet(productStyle);
+    box->ensurePolished(); // measured in the font and with the style the style sheet gives the box
 
+    // The box is as wide as its column (the last box of a group in the first or second column also takes
+    // the empty columns beside it), but never reaches under the page's scroll bar: so a text cut to the
+    // box's own label rectangle is cut nowhere else, neither under the next box nor under the bar.
     const QString text = label.isEmpty() ? elementName : label;
-    if (isLast && column != 2) {
-        box->setText(text);
-    } else {
-        box->ensurePolished(); // measured in the font the style sheet gives the box
-        const QStyle* style = box->style();
-        const int available =
-            columnWidth - (style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
-                           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box));
-        const QFontMetrics metrics(box->font());
-        if (metrics.size(Qt::TextSingleLine, text).width() > available)
-            box->setText(metrics.elidedText(text, Qt::ElideRight, available));
-        else
-            box->setText(text);
-    }
-    box->setToolTip(text);
+    const int visibleRight = std::min(content->width(), unscrolledWidth(area));
+    const int right = isLast && column != 2 ? visibleRight : std::min(left + columnWidth, visibleRight);
+    box->setText(text);
+    box->setGeometry(left, row * rowStep + firstRowTop, right - left, box->sizeHint().height());
+    showProductName(box, text);
 
     if (column == 0) {
         list->resize(list->width(), list->height() + rowGrowth);
@@ -227,6 +245,11 @@ void ApplicationsView::addElement(QString pageName, QString groupName, QString e
 void ApplicationsView::setWidgetText(QWidget* widget, QString text) {
     if (!widget)
         return;
+    // A product's box takes its name from the tables as it took the catalogue's: fitted to the box.
+    if (auto* box = qobject_cast<QCheckBox*>(widget); box && box != ui.SelectAll) {
+        showProductName(box, text);
+        return;
+    }
     if (std::strcmp(widget->metaObject()->className(), PageSwitchButton::staticMetaObject.className()) != 0) {
         View::setWidgetText(widget, text);
         return;

@@ -45,13 +45,15 @@ public:
     /// A group list with its header line at the bottom of the page.
     void addGroup(QString pageName, QString groupName) override;
     /// One product check box in the group, three to a row. The text is the label, or the element name
-    /// when the label is empty; it is elided to its column unless it is the group's last box in the
-    /// first or second column. The tool tip is always the full text.
+    /// when the label is empty. The box spans its column, or for the group's last box in the first or
+    /// second column the rest of the row, and stops short of the page's scroll bar; a text wider than the
+    /// box's label rectangle is elided at the right to it. The tool tip is always the full text.
     void addElement(QString pageName, QString groupName, QString elementName, QString label, bool isLast);
     /// Brings every page button's count up to date and shows the first page.
     void refreshPages() override;
     /// A page button takes the text as its caption, and the left column is laid out again (a caption
-    /// wider than a button makes it several template heights tall); other widgets as View does.
+    /// wider than a button makes it several template heights tall); a product box takes it as its name,
+    /// elided to the box as addElement does, with the whole name as tool tip; other widgets as View does.
     void setWidgetText(QWidget* widget, QString text) override;
 
     Ui::ApplicationClass ui;

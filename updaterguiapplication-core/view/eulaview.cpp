@@ -2,10 +2,10 @@
 
 #include "ui_eulaview.h"
 
+#include "shared/connectioncheck.h"
 #include "view/agreementdialog.h"
 #include "view/agreementsrecord.h"
 
-#include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
 
 #include <QCloseEvent>
@@ -40,23 +40,19 @@ EulaView::EulaView(ILocalizationManager* localizationManager, QPlimbContainer* c
     , m_form(std::make_unique<Ui::Eula>()) {
     m_form->setupUi(this);
 
-    bool connected = true;
-    connected &= bool(connect(localizationManager, &ILocalizationManager::languageChanged, this,
-                              &EulaView::languageChanged));
-    connected &= bool(connect(m_form->buttonOk, &QPushButton::clicked, this, &EulaView::okButtonClicked));
-    connected &=
-        bool(connect(m_form->buttonCancel, &QPushButton::clicked, this, &EulaView::cancelButtonClicked));
+    ConnectionCheck check;
+    check << connect(localizationManager, &ILocalizationManager::languageChanged, this,
+                     &EulaView::languageChanged);
+    check << connect(m_form->buttonOk, &QPushButton::clicked, this, &EulaView::okButtonClicked);
+    check << connect(m_form->buttonCancel, &QPushButton::clicked, this, &EulaView::cancelButtonClicked);
     // Each flag follows its box before the OK state is computed from the flags.
-    connected &=
-        bool(connect(m_form->checkboxEula, &QCheckBox::stateChanged, this, &EulaView::eulaStateChanged));
-    connected &=
-        bool(connect(m_form->checkboxEula, &QCheckBox::stateChanged, this, &EulaView::okButtonStateChanged));
-    connected &= bool(connect(m_form->checkboxPrivacyPolicy, &QCheckBox::stateChanged, this,
-                              &EulaView::privacyPolicyStateChanged));
-    connected &= bool(connect(m_form->checkboxPrivacyPolicy, &QCheckBox::stateChanged, this,
-                              &EulaView::okButtonStateChanged));
-    if (!connected)
-        throw RuntimeInitializationException("View signals initialize failed");
+    check << connect(m_form->checkboxEula, &QCheckBox::stateChanged, this, &EulaView::eulaStateChanged);
+    check << connect(m_form->checkboxEula, &QCheckBox::stateChanged, this, &EulaView::okButtonStateChanged);
+    check << connect(m_form->checkboxPrivacyPolicy, &QCheckBox::stateChanged, this,
+                     &EulaView::privacyPolicyStateChanged);
+    check << connect(m_form->checkboxPrivacyPolicy, &QCheckBox::stateChanged, this,
+                     &EulaView::okButtonStateChanged);
+    check.requireAll("View signals initialize failed");
 
     registry.insert(QStringLiteral("buttonOk"), m_form->buttonOk);
     registry.insert(QStringLiteral("buttonCancel"), m_form->buttonCancel);

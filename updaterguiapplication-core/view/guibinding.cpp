@@ -1,7 +1,8 @@
 #include "view/guibinding.h"
 
+#include "shared/connectioncheck.h"
+
 #include "common/argumentexception.h"
-#include "common/runtimeinitializationexception.h"
 #include "settings/bindablebool.h"
 #include "settings/bindableinteger.h"
 #include "settings/bindablestring.h"
@@ -72,12 +73,11 @@ void GuiBinding::bind(QWidget* widget, QObject* dataObject, QString propertyName
         QObject* value = dataObject ? boundValue(dataObject, propertyName, rule.valueClass) : nullptr;
         if (!value)
             throw ArgumentException("dataObject");
-        bool connected = true;
+        ConnectionCheck check;
         if (rule.widgetSignal)
-            connected = static_cast<bool>(connect(widget, rule.widgetSignal, value, rule.valueSlot));
-        connected = static_cast<bool>(connect(value, rule.valueSignal, widget, rule.widgetSlot)) && connected;
-        if (!connected)
-            throw RuntimeInitializationException("Binding connect error");
+            check << connect(widget, rule.widgetSignal, value, rule.valueSlot);
+        check << connect(value, rule.valueSignal, widget, rule.widgetSlot);
+        check.requireAll("Binding connect error");
         return;
     }
 }

@@ -18,6 +18,8 @@ public:
     virtual void hide() = 0;
     /// Whether the icon was last told to show itself.
     virtual bool isShown() = 0;
+    /// Whether it was last told to show the animation.
+    virtual bool isAnimated() = 0;
     /// A balloon message while the icon is shown; nothing otherwise.
     virtual void showMessage(QString title, QString message) = 0;
 

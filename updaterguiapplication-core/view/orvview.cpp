@@ -2,10 +2,11 @@
 
 #include "ui_orvview.h"
 
+#include "shared/anytag.h"
+#include "shared/connectioncheck.h"
 #include "view/agreementdialog.h"
 #include "view/agreementsrecord.h"
 
-#include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
 #include "qplimbpointer.h"
 #include "settings/agreementsettings.h"
@@ -15,7 +16,6 @@
 namespace {
 
 const char source[] = "orvview";
-const QString anyTag = QStringLiteral("*");
 
 const AgreementFile orvFile = {"orv.txt", "Orv agreement file not found in application directory",
                                "Cannot open Orv agreement file"};
@@ -34,19 +34,15 @@ OrvView::OrvView(ILocalizationManager* localizationManager, QPlimbContainer* con
     , m_form(std::make_unique<Ui::Orv>()) {
     m_form->setupUi(this);
 
-    bool connected = true;
-    connected &= bool(connect(localizationManager, &ILocalizationManager::languageChanged, this,
-                              &OrvView::languageChanged));
-    connected &= bool(connect(m_form->buttonOk, &QPushButton::clicked, this, &OrvView::okButtonClicked));
-    connected &=
-        bool(connect(m_form->buttonCancel, &QPushButton::clicked, this, &OrvView::cancelButtonClicked));
+    ConnectionCheck check;
+    check << connect(localizationManager, &ILocalizationManager::languageChanged, this,
+                     &OrvView::languageChanged);
+    check << connect(m_form->buttonOk, &QPushButton::clicked, this, &OrvView::okButtonClicked);
+    check << connect(m_form->buttonCancel, &QPushButton::clicked, this, &OrvView::cancelButtonClicked);
     // The flag follows the box before the OK state is computed from it.
-    connected &=
-        bool(connect(m_form->checkboxOrv, &QCheckBox::stateChanged, this, &OrvView::orvStateChanged));
-    connected &=
-        bool(connect(m_form->checkboxOrv, &QCheckBox::stateChanged, this, &OrvView::okButtonStateChanged));
-    if (!connected)
-        throw RuntimeInitializationException("View signals initialize failed");
+    check << connect(m_form->checkboxOrv, &QCheckBox::stateChanged, this, &OrvView::orvStateChanged);
+    check << connect(m_form->checkboxOrv, &QCheckBox::stateChanged, this, &OrvView::okButtonStateChanged);
+    check.requireAll("View signals initialize failed");
 
     registry.insert(QStringLiteral("buttonOk"), m_form->buttonOk);
     registry.insert(QStringLiteral("buttonCancel"), m_form->buttonCancel);
@@ -97,7 +93,7 @@ void OrvView::orvStateChanged() {
 
 void OrvView::recordDecision() {
     const bool value = m_orvAccepted;
-    QPlimbPointer<IUpdaterConfigurationModel> model(m_container, anyTag);
+    QPlimbPointer<IUpdaterConfigurationModel> model(m_container, anyTag());
     AgreementSettings* agreementSettings = model->agreementSettings();
     agreementSettings->AgreedWithOrv()->setValue(value); // notifies also when unchanged
 
@@ -110,6 +106,6 @@ void OrvView::recordDecision() {
         AgreementsRecord::check(record->SetOrv(value), source, __LINE__, u"Can't set orv agreement");
     }
 
-    QPlimbPointer<IConfigurationFileManager> fileManager(m_container, anyTag);
+    QPlimbPointer<IConfigurationFileManager> fileManager(m_container, anyTag());
     fileManager->saveGroup(agreementSettings, fileManager->settingsFilePath());
 }

@@ -1,10 +1,12 @@
 #include "view/reportview.h"
 
-#include "common/runtimeinitializationexception.h"
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
+
 #include "localization/ilocalizationmanager.h"
 
 #include <QCloseEvent>
-#include <QIcon>
+#include <QScrollBar>
 
 ReportView::ReportView(ILocalizationManager* localizationManager)
     : QDialog(nullptr)
@@ -20,14 +22,13 @@ ReportView::ReportView(ILocalizationManager* localizationManager)
     registry.insert(QStringLiteral("Ok"), ui.Ok);
     registry.insert(QStringLiteral("TextArea"), ui.TextArea);
 
-    bool connected =
-        bool(connect(localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged())));
-    connected = bool(connect(this, &QDialog::accepted, this, &ReportView::closed)) && connected;
-    connected = bool(connect(this, &QDialog::rejected, this, &ReportView::closed)) && connected;
-    if (!connected)
-        throw RuntimeInitializationException("Internal signal connection error");
+    ConnectionCheck check;
+    check << connect(localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged()));
+    check << connect(this, &QDialog::accepted, this, &ReportView::closed);
+    check << connect(this, &QDialog::rejected, this, &ReportView::closed);
+    check.requireAll("Internal signal connection error");
 
-    setWindowIcon(QIcon(QStringLiteral(":/Icons/UPD_Images/ico_update_16.png")));
+    setWindowIcon(editionIcon());
     setWindowTitle(m_localizationManager->translate(QStringLiteral("ReportWindowTitle"), QString()));
 }
 
@@ -60,9 +61,14 @@ void ReportView::initTextArea() {
 
 void ReportView::setReportText(QString text) {
     ui.TextArea->setPlainText(text);
+    followingEnd = true;
+    keepAtEnd();
 }
 
 void ReportView::setMessage(QString message) {
+    // Where the user has the view now decides (a hidden window keeps where it was when it hid).
+    if (isVisible())
+        followingEnd = atEnd();
     lines.append(message);
     if (lines.size() == trimLines) {
         ui.TextArea->clear();
@@ -72,6 +78,29 @@ void ReportView::setMessage(QString message) {
     } else {
         ui.TextArea->appendPlainText(message);
     }
+    keepAtEnd();
+}
+
+bool ReportView::atEnd() const {
+    const QScrollBar* bar = ui.TextArea->verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+void ReportView::keepAtEnd() {
+    if (!followingEnd)
+        return;
+    QScrollBar* bar = ui.TextArea->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void ReportView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    keepAtEnd();
+}
+
+void ReportView::hideEvent(QHideEvent* event) {
+    followingEnd = atEnd();
+    QDialog::hideEvent(event);
 }
 
 void ReportView::closeEvent(QCloseEvent* event) {

@@ -1,23 +1,21 @@
 #include "view/settingsview.h"
 
+#include "shared/anytag.h"
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
+#include "view/agreementsrecord.h"
 #include "view/applicationmessage.h"
 
 #include "common/argumentexception.h"
 #include "common/runtimeinitializationexception.h"
-#include "ireplivo_agreements.h"
 #include "localization/ilocalizationmanager.h"
-#include "platform/file_time.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
-#include "rtl/exceptions.h"
-#include "rtl/objptr.h"
-#include "rtl/service_locator.h"
 #include "updateprocessor/iupdateprocessor.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
-#include <QIcon>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -28,9 +26,6 @@ const char sourceFile[] = "settingsview";
 constexpr std::int32_t accessAgreementsLine = 143;
 constexpr std::int32_t setChangeTimeLine = 145;
 constexpr std::int32_t setAgreementsLine = 146;
-
-const char iconPath[] = ":/Icons/UPD_Images/ico_update_16.png";
-const char anyTag[] = "*";
 
 } // namespace
 
@@ -54,7 +49,7 @@ SettingsView::SettingsView(ILocalizationManager* localizationManager, QPlimbCont
     ui.widget_download->hide();
     ui.widget_connection->hide();
     ui.widget_LogSettings->hide();
-    setWindowIcon(QIcon(QString::fromLatin1(iconPath)));
+    setWindowIcon(editionIcon());
 
     ui.PageGeneral->setEnabled(false);
     ui.PageConnections->setEnabled(true);
@@ -77,33 +72,32 @@ SettingsView::SettingsView(ILocalizationManager* localizationManager, QPlimbCont
 SettingsView::~SettingsView() = default;
 
 bool SettingsView::connectSignals() {
-    bool ok = true;
-    auto track = [&ok](const QMetaObject::Connection& connection) { ok = bool(connection) && ok; };
-    track(connect(m_localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged())));
-    track(connect(ui.ButtonSelectSourceFolder, SIGNAL(clicked()), this,
-                  SLOT(pushButtonSelectSourceFolderClick())));
-    track(connect(ui.ButtonSelectUpdatesFolder, SIGNAL(clicked()), this,
-                  SLOT(pushButtonSelectUpdatesFolderClick())));
-    track(
-        connect(ui.ButtonSelectTempFolder, SIGNAL(clicked()), this, SLOT(pushButtonSelectTempFolderClick())));
-    track(connect(ui.pushButtonSelectReportName, SIGNAL(clicked()), this,
-                  SLOT(pushButtonSelectReportFileClick())));
-    track(connect(ui.clearReport, SIGNAL(clicked()), this, SIGNAL(pushButtonClearReport())));
-    track(connect(ui.RestoreSettings, SIGNAL(clicked()), this, SIGNAL(restoreSettings())));
-    track(connect(ui.Apply, SIGNAL(clicked()), this, SLOT(clickedApplyButton())));
-    track(connect(ui.Ok, SIGNAL(clicked()), this, SLOT(clickedOkButton())));
-    track(connect(ui.PageGeneral, SIGNAL(clicked()), this, SLOT(setPageGeneral())));
-    track(connect(ui.PageConnections, SIGNAL(clicked()), this, SLOT(setPageConnections())));
-    track(connect(ui.PageDownloads, SIGNAL(clicked()), this, SLOT(setPageDownloads())));
-    track(connect(ui.PageReports, SIGNAL(clicked()), this, SLOT(setPageReports())));
-    track(
-        connect(ui.PortProxyServer, SIGNAL(valueChanged(int)), this, SLOT(valuePortProxyServerChanged(int))));
-    track(connect(ui.AgreedWithOrv, SIGNAL(stateChanged(int)), this, SLOT(orvStateChanged())));
-    QPlimbPointer<IUpdateProcessor> processor(m_container, QString::fromLatin1(anyTag));
-    track(connect(processor.data(), SIGNAL(registerAgreementsInfoFailed()), this,
-                  SLOT(invertOrvCheckboxState())));
+    ConnectionCheck check;
+    check << connect(m_localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged()));
+    check << connect(ui.ButtonSelectSourceFolder, SIGNAL(clicked()), this,
+                     SLOT(pushButtonSelectSourceFolderClick()));
+    check << connect(ui.ButtonSelectUpdatesFolder, SIGNAL(clicked()), this,
+                     SLOT(pushButtonSelectUpdatesFolderClick()));
+    check << connect(ui.ButtonSelectTempFolder, SIGNAL(clicked()), this,
+                     SLOT(pushButtonSelectTempFolderClick()));
+    check << connect(ui.pushButtonSelectReportName, SIGNAL(clicked()), this,
+                     SLOT(pushButtonSelectReportFileClick()));
+    check << connect(ui.clearReport, SIGNAL(clicked()), this, SIGNAL(pushButtonClearReport()));
+    check << connect(ui.RestoreSettings, SIGNAL(clicked()), this, SIGNAL(restoreSettings()));
+    check << connect(ui.Apply, SIGNAL(clicked()), this, SLOT(clickedApplyButton()));
+    check << connect(ui.Ok, SIGNAL(clicked()), this, SLOT(clickedOkButton()));
+    check << connect(ui.PageGeneral, SIGNAL(clicked()), this, SLOT(setPageGeneral()));
+    check << connect(ui.PageConnections, SIGNAL(clicked()), this, SLOT(setPageConnections()));
+    check << connect(ui.PageDownloads, SIGNAL(clicked()), this, SLOT(setPageDownloads()));
+    check << connect(ui.PageReports, SIGNAL(clicked()), this, SLOT(setPageReports()));
+    check << connect(ui.PortProxyServer, SIGNAL(valueChanged(int)), this,
+                     SLOT(valuePortProxyServerChanged(int)));
+    check << connect(ui.AgreedWithOrv, SIGNAL(stateChanged(int)), this, SLOT(orvStateChanged()));
+    QPlimbPointer<IUpdateProcessor> processor(m_container, anyTag());
+    check << connect(processor.data(), SIGNAL(registerAgreementsInfoFailed()), this,
+                     SLOT(invertOrvCheckboxState()));
     processor.release();
-    return ok;
+    return check.allMade();
 }
 
 void SettingsView::registerWidgets() {
@@ -375,22 +369,13 @@ void SettingsView::showFieldMessage(const char* key) {
 void SettingsView::recordOrvChange() {
     if (!m_orvChanged)
         return;
-    QPlimbPointer<IUpdateProcessor> processor(m_container, QString::fromLatin1(anyTag));
-    oru::objptr_t<IReplivoAgreements> agreements;
-    const oru::ResultCode accessed = oru::GetInterface(processor->GetServiceLocator(), 0, agreements);
-    if (oru::Failed(accessed))
-        oru::ThrowSystemException(sourceFile, accessAgreementsLine, accessed, u"Can't access agreements");
-    const oru::ResultCode timed = agreements->SetOrvFactChangeTime(platform::system_time_as_file_time());
-    if (oru::Failed(timed))
-        oru::ThrowSystemException(sourceFile, setChangeTimeLine, timed,
-                                  u"Can't set the orv fact change time");
-    const oru::ResultCode set = agreements->SetOrv(ui.AgreedWithOrv->isChecked());
-    if (oru::Failed(set))
-        oru::ThrowSystemException(sourceFile, setAgreementsLine, set, u"Can't set agreements");
-    processor->registerAgreementsInfo();
+    AgreementsRecord agreements(m_container, sourceFile, accessAgreementsLine);
+    AgreementsRecord::check(agreements->SetOrvFactChangeTime(AgreementsRecord::now()), sourceFile,
+                            setChangeTimeLine, u"Can't set the orv fact change time");
+    AgreementsRecord::check(agreements->SetOrv(ui.AgreedWithOrv->isChecked()), sourceFile, setAgreementsLine,
+                            u"Can't set agreements");
+    agreements.processor()->registerAgreementsInfo();
     m_orvChanged = false;
-    agreements.reset();
-    processor.release();
 }
 
 void SettingsView::selectFolder(QLineEdit* lineEdit) {
@@ -398,7 +383,7 @@ void SettingsView::selectFolder(QLineEdit* lineEdit) {
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setViewMode(QFileDialog::List);
-    dialog.setWindowIcon(QIcon(QString::fromLatin1(iconPath)));
+    dialog.setWindowIcon(editionIcon());
     dialog.setWindowTitle(
         m_localizationManager->translate(QStringLiteral("SettingsWindowsTitleFindFolderDialog"), QString()));
     if (dialog.exec() != QDialog::Accepted)

@@ -1,17 +1,16 @@
 #include "view/shedulerview.h"
 
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
 #include "view/applicationmessage.h"
 
 #include "common/argumentexception.h"
-#include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
 
-#include <QIcon>
 #include <QLocale>
 
 namespace {
 
-const char iconPath[] = ":/Icons/UPD_Images/ico_update_16.png";
 const char context[] = "Sheduler";
 
 // What each schedule type shows; the index is the value of the setting ShedulerType.
@@ -43,14 +42,11 @@ ShedulerView::ShedulerView(ILocalizationManager* localizationManager)
     ui.setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    bool ok = true;
-    ok = bool(connect(ui.ShedulerType, SIGNAL(currentIndexChanged(int)), this,
-                      SLOT(sheduleTypeChanged(int)))) &&
-         ok;
-    ok = bool(connect(localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged()))) && ok;
-    ok = bool(connect(ui.Ok, SIGNAL(clicked()), this, SLOT(okButtonClicked()))) && ok;
-    if (!ok)
-        throw RuntimeInitializationException("View signals initialize failed");
+    ConnectionCheck check;
+    check << connect(ui.ShedulerType, SIGNAL(currentIndexChanged(int)), this, SLOT(sheduleTypeChanged(int)));
+    check << connect(localizationManager, SIGNAL(languageChanged()), this, SLOT(languageChanged()));
+    check << connect(ui.Ok, SIGNAL(clicked()), this, SLOT(okButtonClicked()));
+    check.requireAll("View signals initialize failed");
 
     for (QWidget* widget : {static_cast<QWidget*>(ui.PeriodValue), static_cast<QWidget*>(ui.Ok),
                             static_cast<QWidget*>(ui.Cancel), static_cast<QWidget*>(ui.ShedulerType),
@@ -61,7 +57,7 @@ ShedulerView::ShedulerView(ILocalizationManager* localizationManager)
                             static_cast<QWidget*>(ui.Sunday)})
         registry.insert(widget->objectName(), widget);
 
-    setWindowIcon(QIcon(QString::fromLatin1(iconPath)));
+    setWindowIcon(editionIcon());
     ui.PeriodValue->setMinimum(1);
 }
 

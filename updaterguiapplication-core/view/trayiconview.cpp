@@ -1,7 +1,9 @@
 #include "view/trayiconview.h"
 
+#include "shared/connectioncheck.h"
+#include "shared/editionicon.h"
+
 #include "common/argumentexception.h"
-#include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
 
 #include <QAction>
@@ -10,7 +12,6 @@
 namespace {
 
 const char stripPath[] = ":/Icons/UPD_Images/ani_update_16.png";
-const char staticIconPath[] = ":/Icons/UPD_Images/ico_update_16.png";
 const int balloonMilliseconds = 20000;
 const int tickMilliseconds = 100;
 
@@ -23,18 +24,17 @@ TrayIconView::TrayIconView(ILocalizationManager* localizationManager) {
     const QPixmap strip(QString::fromLatin1(stripPath));
     for (int i = 0; i < frameCount; ++i)
         frames.append(QIcon(strip.copy(frameSize * i, 0, frameSize, frameSize)));
-    staticIcon = QIcon(QString::fromLatin1(staticIconPath));
+    staticIcon = editionIcon();
 
     auto* showAction = new QAction(
         localizationManager->translate(QStringLiteral("Show updater"), QStringLiteral("TrayMenu")), &menu);
 
-    bool connected = bool(connect(&timer, SIGNAL(timeout()), this, SLOT(animateTrayIcon())));
-    connected = bool(connect(&trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), this,
-                             SLOT(trayIconActivated(QSystemTrayIcon::ActivationReason)))) &&
-                connected;
-    connected = bool(connect(showAction, SIGNAL(triggered()), this, SIGNAL(clicked()))) && connected;
-    if (!connected)
-        throw RuntimeInitializationException("Signals initialization failed");
+    ConnectionCheck check;
+    check << connect(&timer, SIGNAL(timeout()), this, SLOT(animateTrayIcon()));
+    check << connect(&trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), this,
+                     SLOT(trayIconActivated(QSystemTrayIcon::ActivationReason)));
+    check << connect(showAction, SIGNAL(triggered()), this, SIGNAL(clicked()));
+    check.requireAll("Signals initialization failed");
 
     menu.addAction(showAction);
     trayIcon.setContextMenu(&menu);
@@ -69,6 +69,10 @@ void TrayIconView::hide() {
 
 bool TrayIconView::isShown() {
     return shown;
+}
+
+bool TrayIconView::isAnimated() {
+    return animated;
 }
 
 void TrayIconView::showMessage(QString title, QString message) {

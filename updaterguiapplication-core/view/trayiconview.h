@@ -35,6 +35,7 @@ public:
     void toDownloadingMode() override;
     void hide() override;
     bool isShown() override;
+    bool isAnimated() override;
     /// A balloon with the information icon for 20000 ms, only while shown.
     void showMessage(QString title, QString message) override;
 

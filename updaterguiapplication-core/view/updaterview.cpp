@@ -1,5 +1,7 @@
 #include "view/updaterview.h"
 
+#include "shared/connectioncheck.h"
+
 #include "common/argumentexception.h"
 #include "common/runtimeinitializationexception.h"
 #include "localization/ilocalizationmanager.h"
@@ -81,23 +83,22 @@ UpdaterView::UpdaterView(ILocalizationManager* localizationManager)
 }
 
 bool UpdaterView::connectSignals() {
-    bool connected = true;
-    const auto track = [&connected](const QMetaObject::Connection& connection) {
-        connected = bool(connection) && connected;
-    };
-    track(connect(m_localizationManager, &ILocalizationManager::languageChanged, this,
-                  &UpdaterView::languageChanged));
-    track(connect(ui.ButtonStart, &QPushButton::clicked, this, &UpdaterView::pushButtonStart));
-    track(connect(ui.ButtonScheduler, &QPushButton::clicked, this, &UpdaterView::pushButtonScheduler));
-    track(connect(ui.ButtonExit, &QPushButton::clicked, this, &UpdaterView::pushButtonExit));
-    track(connect(ui.ButtonStop, &QPushButton::clicked, this, &UpdaterView::pushButtonStop));
-    track(connect(ui.ButtonAboutLnk, &QPushButton::clicked, this, &UpdaterView::pushButtonAbout));
-    track(connect(ui.ButtonViewSettings, &QPushButton::clicked, this, &UpdaterView::pushButtonViewSettings));
-    track(connect(ui.ButtonViewSelectApplicatoins, &QPushButton::clicked, this,
-                  &UpdaterView::pushButtonViewSelectApplicatoins));
-    track(connect(ui.ButtonLogWindowLink, &QPushButton::clicked, this, &UpdaterView::pushButtonReportScreen));
-    track(connect(ui.ButtonNewVerLnk, &QPushButton::clicked, this, &UpdaterView::checkUpdates));
-    return connected;
+    ConnectionCheck check;
+    check << connect(m_localizationManager, &ILocalizationManager::languageChanged, this,
+                     &UpdaterView::languageChanged);
+    check << connect(ui.ButtonStart, &QPushButton::clicked, this, &UpdaterView::pushButtonStart);
+    check << connect(ui.ButtonScheduler, &QPushButton::clicked, this, &UpdaterView::pushButtonScheduler);
+    check << connect(ui.ButtonExit, &QPushButton::clicked, this, &UpdaterView::pushButtonExit);
+    check << connect(ui.ButtonStop, &QPushButton::clicked, this, &UpdaterView::pushButtonStop);
+    check << connect(ui.ButtonAboutLnk, &QPushButton::clicked, this, &UpdaterView::pushButtonAbout);
+    check << connect(ui.ButtonViewSettings, &QPushButton::clicked, this,
+                     &UpdaterView::pushButtonViewSettings);
+    check << connect(ui.ButtonViewSelectApplicatoins, &QPushButton::clicked, this,
+                     &UpdaterView::pushButtonViewSelectApplicatoins);
+    check << connect(ui.ButtonLogWindowLink, &QPushButton::clicked, this,
+                     &UpdaterView::pushButtonReportScreen);
+    check << connect(ui.ButtonNewVerLnk, &QPushButton::clicked, this, &UpdaterView::checkUpdates);
+    return check.allMade();
 }
 
 void UpdaterView::registerWidget(QWidget* widget, QString key) {

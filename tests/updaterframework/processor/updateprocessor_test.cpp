@@ -264,7 +264,8 @@ TEST(UpdateProcessorStart, ASecondStartDuringARunChangesNothingAndTwoStopsEndItO
     EXPECT_EQ(calls.count("SetSettings"), 2) << calls.toStdString(); // construction and the first start
     const QStringList report = reportLines(folder);
     EXPECT_EQ(countContaining(report, header), 1);
-    EXPECT_EQ(countContaining(report, QStringLiteral("Operation_cancelled")), 1);
+    EXPECT_EQ(countContaining(report, QStringLiteral("Operation cancelled")), 1);
+    EXPECT_EQ(countContaining(report, QStringLiteral("Operation_cancelled")), 0); // a text, not a key
     EXPECT_EQ(countContaining(report, footer), 1);
     EXPECT_TRUE(
         folder.read(QStringLiteral("trace.log")).contains("startLoading: an update run is under way"));

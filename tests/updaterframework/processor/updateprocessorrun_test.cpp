@@ -146,7 +146,7 @@ TEST(UpdateProcessorRun, TwoStopsDuringADownloadEndTheRunOnceWithoutAPartialFile
     const QStringList report = lines(folder.read(QStringLiteral("report-1.txt")));
     int cancelled = 0;
     for (const QString& line : report)
-        cancelled += line.endsWith(QStringLiteral("Operation_cancelled")) ? 1 : 0;
+        cancelled += line.endsWith(QStringLiteral("Operation cancelled")) ? 1 : 0;
     EXPECT_EQ(cancelled, 1) << report.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(report.last().contains(footer));
     EXPECT_EQ(filesBelow(mirror), QStringList()); // nothing published, nothing staged left behind

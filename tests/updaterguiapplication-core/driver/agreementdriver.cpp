@@ -5,11 +5,11 @@
 //
 // The user's answers come from REPLIVO_EULA_ACTIONS and REPLIVO_ORV_ACTIONS, comma-separated, applied
 // one at a time to the dialog on screen: "eula", "privacy" and "orv" click a check box, "ok" and
-// "cancel" a button, "close" closes the window (its close button), "escape" presses Escape and
-// "closeView" calls the slot of that name. Once the main window shows, it is reported and Exit is
-// clicked. What happens is printed as lines on standard output ("eula shown", "eula: <step>", "orv
-// shown", "orv: <step>", "main window"); a message box is reported ("box informative: <text>") and
-// answered.
+// "cancel" a button, "close" closes the window (its close button), "escape" and "return" press Escape
+// and Return where the dialog has its focus, and "closeView" calls the slot of that name. Once the main
+// window shows, it is reported and Exit is clicked. What happens is printed as lines on standard output
+// ("eula shown", "eula: <step>", "orv shown", "orv: <step>", "main window"); a message box is reported ("box
+// informative: <text>") and answered.
 
 #include "application/guientry.h"
 #include "composition/composeapplication.h"
@@ -95,6 +95,8 @@ private:
             dialog->close();
         } else if (step == "escape") {
             QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (step == "return") {
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
         } else if (step == "closeView") {
             QMetaObject::invokeMethod(dialog, "closeView");
         }
