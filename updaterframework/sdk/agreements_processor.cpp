@@ -24,11 +24,6 @@ constexpr const char* source_unit = "init_licensing";
 using app_core::task_manager::task::ITask;
 using app_core::task_manager::task::ITaskStopEvents;
 
-void Check(oru::ResultCode rc, std::int32_t line, const char16_t* text) {
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(source_unit, line, rc, text);
-}
-
 } // namespace
 
 // One run of the agreements task up to its trace line; raises on failure.
@@ -42,8 +37,8 @@ void AgreementsProcessor::run(oru::IServiceLocator* locator) {
 
     oru::objptr_t<ITask> task;
     const oru::ResultCode got = oru::GetInterface(locator, licensing::agreements::agreements_task_key, task);
-    Check(got, __LINE__, u"Task getting failed");
-    Check(task->Start(0, sink.get()), __LINE__, u"Task failed to start");
+    oru::CheckSystemResult(source_unit, __LINE__, got, u"Task getting failed");
+    oru::CheckSystemResult(source_unit, __LINE__, task->Start(0, sink.get()), u"Task failed to start");
 
     // A time-out is no failure: the task is left running and the result still reads 0x80000221. So is
     // a wait that StopWaiting ended.
