@@ -6,12 +6,11 @@
 #include "rtl/exceptions.h"
 #include "service/internal_factory.h"
 #include "service/utils.h"
-#include "tvs/tvs_certificate.h"
+#include "tvs/tvs_asn.h"
 #include "tvs/tvs_flags.h"
 #include "tvs/tvs_result_codes.h"
 
 #include <atomic>
-#include <cstring>
 #include <stdexcept>
 
 namespace crypto::tvs::service {
@@ -57,8 +56,7 @@ const CheckerEntry* FindEntry(TvsRevocationChecker* checker, const TvsSlice* id)
     if (!id)
         return nullptr;
     for (const CheckerEntry& entry : Self(checker)->entries) {
-        if (entry.hierarchy.size() == id->length &&
-            (id->length == 0 || std::memcmp(entry.hierarchy.data(), id->data, id->length) == 0))
+        if (AsndBlobEqual(id, entry.hierarchy.data(), static_cast<std::uint32_t>(entry.hierarchy.size())))
             return &entry;
     }
     return nullptr;
