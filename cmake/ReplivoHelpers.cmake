@@ -76,3 +76,47 @@ function(replivo_add_component_module target file_name core)
   target_link_libraries(${target} PRIVATE ${core})
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
+
+# replivo_tune_test_builds(<dir>)
+# Decision: a test file spends most of its build in optimising its own code (GoogleTest's assertions
+# expand to much of it) and in the headers of GoogleTest and Qt, which every test file of an executable
+# includes again; neither is what the tests test. So for every executable defined below <dir> (the
+# tests' folder):
+# - a test executable (one that links GoogleTest) compiles its own sources without optimisation (-O0
+#   in every configuration; the libraries it tests keep theirs);
+# - one with at least three C++ sources precompiles the common headers once: cmake/pch/gtest.h when it
+#   links GoogleTest, else cmake/pch/qt_and_std.h (each takes a Qt module's headers only where the
+#   target reaches that module).
+# Called once after every test folder has added its targets, so that new tests get it as well.
+# REPLIVO_PRECOMPILED_HEADERS=OFF builds without precompiled headers (to see that each file includes
+# what it uses).
+function(replivo_tune_test_builds dir)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    replivo_tune_test_builds(${sub})
+  endforeach()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    set(links_gtest OFF)
+    if("GTest::gtest" IN_LIST libs)
+      set(links_gtest ON)
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(NOT REPLIVO_PRECOMPILED_HEADERS OR count LESS 3)
+      continue()
+    endif()
+    set(header ${PROJECT_SOURCE_DIR}/cmake/pch/qt_and_std.h)
+    if(links_gtest)
+      set(header ${PROJECT_SOURCE_DIR}/cmake/pch/gtest.h)
+    endif()
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+endfunction()

@@ -4,7 +4,7 @@
 #      sources follow .clang-format;
 #   2. configures, builds and runs all tests (ctest);
 #   3. builds and runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. builds the fuzz targets with clang, when it is there, and runs each briefly;
+#   4. builds the fuzz targets with clang, when it is there, and runs them briefly, side by side;
 #   5. runs the benchmarks once, quickly (their figures are printed, never judged here).
 # It also fails when a tracked file holds a private key (Markdown files and scripts/ aside).
 # Exits non-zero on any failure. Build folders: build/, build-asan/, build-fuzz/ (override with
@@ -66,7 +66,10 @@ if [ "${REPLIVO_SKIP_ASAN:-0}" != 1 ]; then
   echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  build_and_test "$build_root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DREPLIVO_SANITIZE=ON
+  # Decision: line tables are all the sanitizers' reports need (function, file and line of each frame);
+  # without the rest of the debug information the build compiles and links faster.
+  build_and_test "$build_root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DREPLIVO_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 fi
 
 if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
@@ -81,23 +84,48 @@ if [ "${REPLIVO_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   locales="$fuzz_dir/locales"
   mkdir -p "$locales"
   [ -d "$locales/zh_HK.BIG5-HKSCS" ] || localedef -c -f BIG5-HKSCS -i zh_HK "$locales/zh_HK.BIG5-HKSCS" || true
-  for target in "$fuzz_dir"/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+  # Decision: the targets fuzz side by side, at most one per core, each for its own time, so that the
+  # step takes about one target's time rather than the sum of them. Each target writes to a log of
+  # its own, shown when the target has ended; the step fails when any target failed.
+  fuzz_one() { # <target> <log>
+    local target=$1 name
     name=$(basename "$target")
-    corpus="$root/fuzz/corpus/${name#fuzz_}"
-    work="$fuzz_dir/corpus-$name"
+    local corpus="$root/fuzz/corpus/${name#fuzz_}" work="$fuzz_dir/corpus-$name"
     mkdir -p "$work"
-    echo "-- $name"
-    args=("$work")
+    local args=("$work")
     [ -d "$corpus" ] && args+=("$corpus")
-    seeds="$fuzz_dir/tvs-seeds/${name#fuzz_tvs_}"
+    local seeds="$fuzz_dir/tvs-seeds/${name#fuzz_tvs_}"
     [[ $name == fuzz_tvs_* && -d "$seeds" ]] && args+=("$seeds")
     # Only the text conversions look for that locale; glibc's setlocale keeps a small allocation for a
     # LOCPATH search, which LeakSanitizer would report in every other target that sets a locale.
-    locpath=()
+    local locpath=()
     [ "$name" = fuzz_text_conversion ] && locpath=(env LOCPATH="$locales")
-    "${locpath[@]}" "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "${args[@]}"
+    "${locpath[@]}" "$target" -max_total_time="${REPLIVO_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 "${args[@]}" \
+      > "$2" 2>&1
+  }
+  running=() failed=()
+  finish_oldest() {
+    local entry=${running[0]}
+    running=("${running[@]:1}")
+    local pid=${entry%% *} name=${entry#* }
+    local status=0
+    wait "$pid" || status=$?
+    echo "-- $name"
+    cat "$fuzz_dir/log-$name.txt"
+    ((status == 0)) || failed+=("$name")
+  }
+  for target in "$fuzz_dir"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    ((${#running[@]} < jobs)) || finish_oldest
+    fuzz_one "$target" "$fuzz_dir/log-$name.txt" &
+    running+=("$! $name")
   done
+  while ((${#running[@]})); do finish_oldest; done
+  if ((${#failed[@]})); then
+    echo "== fuzz targets failed: ${failed[*]}" >&2
+    exit 1
+  fi
 fi
 
 if [ "${REPLIVO_SKIP_BENCH:-0}" != 1 ]; then

@@ -14,10 +14,10 @@
 #include "settings/agreementsettings.h"
 #include "settings/bindablebool.h"
 #include "settings/iconfigurationfilemanager.h"
+#include "settings/inifile.h"
 #include "settings/iupdaterconfigurationmodel.h"
 #include "updateprocessor/iupdateprocessor.h"
 
-#include <QSettings>
 #include <QTextStream>
 
 #include <cstdint>
@@ -35,11 +35,6 @@ const QString privacyPolicyQuestion = QStringLiteral(
 const QString orvQuestion = QStringLiteral(
     "Do you agree to send ORV statistics (to read about ORV statistics see file \"orv.txt\")? y/n\n");
 
-void check(oru::ResultCode result, std::int32_t line, const char16_t* text) {
-    if (oru::Failed(result))
-        oru::ThrowSystemException(sourceFile, line, result, text);
-}
-
 // Writes the question to standard output (also in silent mode) and reads the next word of the input:
 // yes when, lower-cased, it begins with "y"; an empty word (end of input) is no.
 bool ask(QTextStream& input, const QString& question) {
@@ -52,7 +47,8 @@ bool ask(QTextStream& input, const QString& question) {
 // Decision: the Orv setting "holds no value" exactly when the settings file lacks its key (the
 // agreement group has no factory default, and a bindable value cannot be empty), so the file is asked.
 bool orvSettingHoldsValue(const QString& configurationFileName) {
-    const QSettings settings(configurationFileName, QSettings::IniFormat);
+    IniFile settings;
+    settings.load(configurationFileName);
     return settings.contains(QStringLiteral("AgreementSettings/AgreedWithOrv"));
 }
 
@@ -61,26 +57,31 @@ bool orvSettingHoldsValue(const QString& configurationFileName) {
 void UpdaterConsolePresenter::askAgreements(IUpdaterConfigurationModel* model, IUpdateProcessor* processor) {
     QTextStream input(stdin, QIODevice::ReadOnly);
     oru::objptr_t<IReplivoAgreements> agreements;
-    check(oru::GetInterface(processor->GetServiceLocator(), 0, agreements), __LINE__,
-          u"Can't access agreements");
+    oru::CheckSystemResult(sourceFile, __LINE__,
+                           oru::GetInterface(processor->GetServiceLocator(), 0, agreements),
+                           u"Can't access agreements");
 
     bool eula = false;
-    check(agreements->GetEula(&eula), __LINE__, u"Can't get eula acceptance fact");
+    oru::CheckSystemResult(sourceFile, __LINE__, agreements->GetEula(&eula),
+                           u"Can't get eula acceptance fact");
     if (!eula) {
         if (!m_acceptEula.value_or(false) && !ask(input, eulaQuestion))
             throw std::runtime_error("User must accept EULA");
         const std::uint64_t now = platform::system_time_as_file_time();
-        check(agreements->SetEula(true), __LINE__, u"Can't set eula agreement fact");
-        check(agreements->SetEulaAcceptanceTime(now), __LINE__, u"Can't set eula acceptance time");
+        oru::CheckSystemResult(sourceFile, __LINE__, agreements->SetEula(true),
+                               u"Can't set eula agreement fact");
+        oru::CheckSystemResult(sourceFile, __LINE__, agreements->SetEulaAcceptanceTime(now),
+                               u"Can't set eula acceptance time");
     }
 
     bool privacyPolicy = false;
-    check(agreements->GetPrivacyPolicy(&privacyPolicy), __LINE__,
-          u"Can't get privacy policy acceptance fact");
+    oru::CheckSystemResult(sourceFile, __LINE__, agreements->GetPrivacyPolicy(&privacyPolicy),
+                           u"Can't get privacy policy acceptance fact");
     if (!privacyPolicy) {
         if (!m_acceptPrivacyPolicy.value_or(false) && !ask(input, privacyPolicyQuestion))
             throw std::runtime_error("User must accept Privacy Policy");
-        check(agreements->SetPrivacyPolicy(true), __LINE__, u"Can't set privacy policy acceptance");
+        oru::CheckSystemResult(sourceFile, __LINE__, agreements->SetPrivacyPolicy(true),
+                               u"Can't set privacy policy acceptance");
     }
 
     BindableBool* setting = model->agreementSettings()->AgreedWithOrv();
@@ -96,11 +97,13 @@ void UpdaterConsolePresenter::askAgreements(IUpdaterConfigurationModel* model, I
     }
 
     bool orv = false;
-    check(agreements->GetOrv(&orv), __LINE__, u"Can't get orv agreement");
+    oru::CheckSystemResult(sourceFile, __LINE__, agreements->GetOrv(&orv), u"Can't get orv agreement");
     if (orv != answer) {
-        check(agreements->SetOrv(answer), __LINE__, u"Can't set orv agreement");
-        check(agreements->SetOrvWasSet(true), __LINE__, u"Can't set the fact that orv agreement was set");
+        oru::CheckSystemResult(sourceFile, __LINE__, agreements->SetOrv(answer), u"Can't set orv agreement");
+        oru::CheckSystemResult(sourceFile, __LINE__, agreements->SetOrvWasSet(true),
+                               u"Can't set the fact that orv agreement was set");
         const std::uint64_t now = platform::system_time_as_file_time();
-        check(agreements->SetOrvFactChangeTime(now), __LINE__, u"Can't set the orv fact change time");
+        oru::CheckSystemResult(sourceFile, __LINE__, agreements->SetOrvFactChangeTime(now),
+                               u"Can't set the orv fact change time");
     }
 }

@@ -3,11 +3,11 @@
 #include "optionvisitors.h"
 #include "updaterconsolepresenter.h"
 
-#include "composition/corecomposition.h"
 #include "configuration/iupdaterconfigurationloader.h"
 #include "configuration/ixmlparser.h"
 #include "configuration/updaterconfigurationloader.h"
 #include "configuration/xmlparser.h"
+#include "corecomposition.h"
 #include "qplimbcontainer.h"
 #include "settings/configurationfilemanager.h"
 #include "settings/defaultsettings.h"

@@ -12,6 +12,7 @@
 #include "rtl/exceptions.h"
 #include "settings/iupdaterconfigurationmodel.h"
 #include "updateprocessor/iupdateprocessor.h"
+#include "util/qt_string.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,7 @@ QString currentExceptionText() {
     } catch (const oru::Exception& exception) {
         oru::wstring_t description;
         exception.Describe(description);
-        return QString::fromUtf16(description.c_str(), static_cast<int>(description.size()));
+        return ToQString(description);
     } catch (const std::exception& exception) {
         return QString::fromUtf8(exception.what());
     } catch (...) {

@@ -112,9 +112,15 @@ void splitKey(const QString& key, QString& section, QString& name) {
     name = slash < 0 ? normalized : normalized.mid(slash + 1);
 }
 
+// The name of the sections that no key reaches: QSettings puts the keys under an empty header ("[]", or
+// a bare "[") below the prefix "/", which a looked-up key, normalised, never begins with.
+const QString unreachableSection = QStringLiteral("/");
+
 // The section of a header line's text: "[General]" in any case is the general section, "[%General]" the
 // section named "General", others unescaped like keys.
 QString sectionName(const QByteArray& raw) {
+    if (raw.isEmpty())
+        return unreachableSection;
     if (raw.compare("general", Qt::CaseInsensitive) == 0)
         return QString();
     if (raw.compare("%general", Qt::CaseInsensitive) == 0)
@@ -197,15 +203,33 @@ std::size_t IniFile::sectionIndex(const QString& name) {
     return m_sections.size() - 1;
 }
 
+// QSettings keeps one flat list of keys, each its section, '/' and its name (a name alone in the general
+// section), and the keys of a section read later take the place of the same keys read earlier; it reads
+// the general section first and the other sections in the order of their names, so that of the
+// sections whose names lead to the key the one with the longest name wins. A name may hold '/' itself
+// ("A/b=x" in the general section is the key "A/b", as "b=x" in the section "A" is).
+bool IniFile::locate(const QString& key, std::size_t& section, std::size_t& entry) const {
+    const QString normalized = normalizedKey(key);
+    int slash = normalized.size();
+    do {
+        slash = slash > 0 ? normalized.lastIndexOf(QLatin1Char('/'), slash - 1) : -1;
+        const auto found = m_sectionPositions.constFind(slash < 0 ? QString() : normalized.left(slash));
+        if (found == m_sectionPositions.constEnd())
+            continue;
+        const Section& s = m_sections[*found];
+        const auto position = s.positions.constFind(normalized.mid(slash + 1));
+        if (position != s.positions.constEnd()) {
+            section = *found;
+            entry = *position;
+            return true;
+        }
+    } while (slash >= 0);
+    return false;
+}
+
 const IniFile::Entry* IniFile::find(const QString& key) const {
-    QString sectionPart, name;
-    splitKey(key, sectionPart, name);
-    const auto section = m_sectionPositions.constFind(sectionPart);
-    if (section == m_sectionPositions.constEnd())
-        return nullptr;
-    const Section& s = m_sections[*section];
-    const auto entry = s.positions.constFind(name);
-    return entry == s.positions.constEnd() ? nullptr : &s.entries[*entry];
+    std::size_t section = 0, entry = 0;
+    return locate(key, section, entry) ? &m_sections[section].entries[entry] : nullptr;
 }
 
 bool IniFile::contains(const QString& key) const {
@@ -213,6 +237,8 @@ bool IniFile::contains(const QString& key) const {
 }
 
 bool IniFile::value(const QString& key, QVariant& value) const {
+    if (key.isEmpty())
+        return false; // QSettings answers no value for the empty key (a line "=x" is its only entry)
     const Entry* entry = find(key);
     if (!entry)
         return false;
@@ -224,9 +250,14 @@ bool IniFile::value(const QString& key, QVariant& value) const {
 }
 
 void IniFile::setValue(const QString& key, const QVariant& value) {
+    const QByteArray rawValue = initext::escapeValue(inivalue::toText(value));
+    std::size_t section = 0, entry = 0;
+    if (locate(key, section, entry)) {
+        m_sections[section].entries[entry].rawValue = rawValue; // the entry a later read finds
+        return;
+    }
     QString sectionPart, name;
     splitKey(key, sectionPart, name);
-    const QByteArray rawValue = initext::escapeValue(inivalue::toText(value));
     Section& target = m_sections[sectionIndex(sectionPart)];
     const auto same = target.positions.constFind(name);
     if (same != target.positions.constEnd()) {

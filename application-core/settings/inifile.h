@@ -17,12 +17,14 @@
 ///
 /// Lines, sections, comments, quotes and escapes are read as QSettings reads them; keys are
 /// case-sensitive. A key is "Section/Name", or a name alone for the general section (the lines before
-/// the first section, and a section "[General]"). Writing keeps the file's sections and keys in their
-/// order, with the text of every key and value that was not set: section headers and set values take
-/// the text QSettings would write, and a new key goes before the first key of its section that sorts
-/// after it (QSettings writes the keys of a section sorted), a new section at the end. So a file the
-/// system wrote comes out byte-identical after a save that sets the same values, and nothing else of a
-/// file is lost but its comments, lines that hold no key and keys that no name can reach.
+/// the first section, and a section "[General]"); a name may hold '/' itself, and of the sections whose
+/// names lead to a key the one with the longest name holds it (QSettings' one flat list of keys). The
+/// empty key has no value, and keys under an empty header ("[]") are reached by none. Writing keeps the
+/// file's sections and keys in their order, with the text of every key and value that was not set: section
+/// headers and set values take the text QSettings would write, and a new key goes before the first key of its
+/// section that sorts after it (QSettings writes the keys of a section sorted), a new section at the end. So
+/// a file the system wrote comes out byte-identical after a save that sets the same values, and nothing else
+/// of a file is lost but its comments, lines that hold no key and keys that no name can reach.
 class IniFile {
 public:
     /// An empty file; values are read as Latin-1 text, or as UTF-8 with utf8Values (the text tables).
@@ -60,6 +62,7 @@ private:
     };
 
     std::size_t sectionIndex(const QString& name);
+    bool locate(const QString& key, std::size_t& section, std::size_t& entry) const;
     const Entry* find(const QString& key) const;
 
     bool m_utf8Values;

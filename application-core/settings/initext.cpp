@@ -227,12 +227,12 @@ QString unescapeKey(const QByteArray& raw) {
             const int first = i + (wide ? 2 : 1);
             const int digits = wide ? 4 : 2;
             if (first + digits <= raw.size()) {
-                ushort code = 0;
-                int k = 0;
-                for (; k < digits && hexDigit(raw[first + k]) >= 0; ++k)
-                    code = static_cast<ushort>(code * 16 + hexDigit(raw[first + k]));
-                if (k == digits) {
-                    out += QChar(code);
+                // The digits are read as QSettings reads them, by QByteArray::toInt: blanks around them,
+                // a sign and a "0x" are taken too ("%4 " is the character 4, the blank included).
+                bool ok = false;
+                const int code = raw.mid(first, digits).toInt(&ok, 16);
+                if (ok) {
+                    out += QChar(static_cast<ushort>(code));
                     i = first + digits;
                     continue;
                 }

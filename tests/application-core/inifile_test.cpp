@@ -43,6 +43,10 @@ TEST(IniFile, ReadsPlainFilesAsQSettingsDoes) {
         {"cut at the end", "[S]\na=\"open\nb=\\", {"S/b"}},
         {"UTF-8 and Latin-1 bytes", "[S]\nk=caf\xc3\xa9\n", {}},
         {"marks that are text", "[S]\na=@@at\nb=@plain\nc=@String(with\\0nul)\n", {}},
+        {"a general key holding '/'", "A/b=x\nC/d=1\n[C]\nd=2\n", {"b"}},
+        {"a key escape of one digit and a blank", "a%4 b=x\nc%+4d=y\n", {"a%4 b"}},
+        {"a line without a key name", "=x\nk=1\n", {}},
+        {"empty section headers", "k=1\n[]\nj=2\n[\nm=3\n", {"j", "m"}},
     };
     for (const auto& c : cases) {
         for (const bool utf8 : {false, true}) {
@@ -58,7 +62,8 @@ TEST(IniFile, ReadsPlainFilesAsQSettingsDoes) {
             for (const QString& key : keys) {
                 const QVariant expected = qt.value(key);
                 QVariant read;
-                EXPECT_TRUE(ours.contains(key)) << c.name << ": " << key.toStdString();
+                // A key QSettings lists but cannot reach (one under "[]") is reached by neither.
+                EXPECT_EQ(ours.contains(key), qt.contains(key)) << c.name << ": " << key.toStdString();
                 const bool isText = expected.userType() == QMetaType::QString;
                 EXPECT_EQ(ours.value(key, read), isText) << c.name << ": " << key.toStdString();
                 if (isText) {

@@ -5,7 +5,7 @@
 #include "runconsole.h"
 #include "runrecord.h"
 
-#include "composition/corecomposition.h"
+#include "corecomposition.h"
 #include "qplimbcontainer.h"
 #include "settings/configurationfilemanager.h"
 #include "settings/defaultsettings.h"

@@ -132,6 +132,26 @@ TEST_F(AgreementsProcessorTest, ATaskThatNeverReportsIsWaitedForTenSecondsAndTra
     EXPECT_EQ(StopLines(), std::vector<std::string>{"Task stopped with result code 0x80000221"});
 }
 
+// StopWaiting ends the wait of a run under way as a time-out would (the run traces and emits), and later
+// runs do not wait at all.
+TEST_F(AgreementsProcessorTest, StopWaitingEndsTheWaitsOfRunsUnderWayAndLater) {
+    RegisterTestTask(TestTask::Mode::never_report);
+    QSignalSpy sent(&processor, &licensing_init::IAgreementsProcessor::AgreementInfoWasSent);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    processor.SendAgreementInfo(Locator());
+    while (task->starts.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    processor.StopWaiting();
+    QThreadPool::globalInstance()->waitForDone();
+    processor.SendAgreementInfo(Locator());
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_LT(elapsed.elapsed(), static_cast<qint64>(licensing_init::agreements_task_wait_ms));
+    EXPECT_EQ(task->starts.load(), 2);
+    EXPECT_EQ(sent.count(), 2);
+    EXPECT_EQ(StopLines(), std::vector<std::string>(2, "Task stopped with result code 0x80000221"));
+}
+
 TEST_F(AgreementsProcessorTest, AFailedRunEmitsNothingAndTracesNoStopLine) {
     // No agreements task at all, then one that refuses to start.
     EXPECT_EQ(SendAndWait(), 0);

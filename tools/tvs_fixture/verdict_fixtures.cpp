@@ -323,6 +323,10 @@ private:
                              {0x7A, 0xA3}));
         Issue("db-under-no-crl", DatabaseSigner("root-no-crl", "Verdict Database Signer Under No CRL Root",
                                                 Key("db", ""), {0x7A, 0xA4}));
+        // The database signer and the time stamper of a second hierarchy, the 512-bit root's.
+        Issue("db-under512",
+              DatabaseSigner("root512", "Verdict Database Signer Under 512", Key("db", ""), {0x7A, 0xA5}));
+        Issue("tsa-under512", Tsa("root512", "Verdict TSA Under 512", tsa, {0x7A, 0x99}));
 
         // Chains of 9 and 10 carried intermediates.
         std::string above = "root";
@@ -620,6 +624,22 @@ private:
             DatabaseSpec not_a_database = r;
             not_a_database.magic = 0x54524443;
             WriteFile(dir / "not-a-database.rdb", Container(std::vector<Bytes>{Database(not_a_database)}));
+        }
+        {
+            // The root's database beside one of the 512-bit root's hierarchy.
+            DatabaseSpec second;
+            second.hierarchy_id = Id("root512").serial;
+            second.issue_time = r.issue_time;
+            second.serials = {{{0x01, 0x02}, t}};
+            WriteFile(
+                dir / "two-hierarchies.rdb",
+                Container(std::vector<Bytes>{good, SignedDatabase(second, "db-under512", "tsa-under512")}));
+            // A database whose size field takes in the first byte of its signature block: the
+            // signature is good, that byte was never signed.
+            DatabaseSpec past = r;
+            past.size = static_cast<std::uint32_t>(Database(r).size() + 1);
+            WriteFile(dir / "size-past-signed.rdb",
+                      Container(std::vector<Bytes>{SignedDatabase(past, "db")}));
         }
         WriteFile(dir / "foreign.rdb",
                   Container(std::vector<Bytes>{SignedDatabase(foreign, "db"), SignedDatabase(no_id, "db")}));

@@ -13,6 +13,8 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace licensing_init {
 
 namespace {
@@ -22,13 +24,10 @@ constexpr const char* source_unit = "init_licensing";
 using app_core::task_manager::task::ITask;
 using app_core::task_manager::task::ITaskStopEvents;
 
-void Check(oru::ResultCode rc, std::int32_t line, const char16_t* text) {
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(source_unit, line, rc, text);
-}
+} // namespace
 
 // One run of the agreements task up to its trace line; raises on failure.
-void RunAgreementsTask(oru::IServiceLocator* locator) {
+void AgreementsProcessor::run(oru::IServiceLocator* locator) {
     using Notification = oru::Object<StopNotification>;
     const oru::objptr_t<Notification> notification =
         oru::objptr_t<Notification>::Attach(Notification::New(nullptr));
@@ -38,11 +37,14 @@ void RunAgreementsTask(oru::IServiceLocator* locator) {
 
     oru::objptr_t<ITask> task;
     const oru::ResultCode got = oru::GetInterface(locator, licensing::agreements::agreements_task_key, task);
-    Check(got, __LINE__, u"Task getting failed");
-    Check(task->Start(0, sink.get()), __LINE__, u"Task failed to start");
+    oru::CheckSystemResult(source_unit, __LINE__, got, u"Task getting failed");
+    oru::CheckSystemResult(source_unit, __LINE__, task->Start(0, sink.get()), u"Task failed to start");
 
-    // A time-out is no failure: the task is left running and the result still reads 0x80000221.
+    // A time-out is no failure: the task is left running and the result still reads 0x80000221. So is
+    // a wait that StopWaiting ended.
+    beginWait(notification.get());
     notification->WaitFor(agreements_task_wait_ms);
+    endWait(notification.get());
 
     const oru::objptr_t<oru::ITracer> tracer = oru::GetTracer(locator);
     oru::trace::TraceRecord record;
@@ -53,20 +55,38 @@ void RunAgreementsTask(oru::IServiceLocator* locator) {
     }
 }
 
-} // namespace
-
 void AgreementsProcessor::SendAgreementInfo(oru::IServiceLocator* locator) {
     // Decision: the run goes straight to Qt's global pool; QtConcurrent::run would do the same and hand
     // back a future that is dropped at once.
     oru::objptr_t<oru::IServiceLocator> held(locator);
     QThreadPool::globalInstance()->start([this, held] {
         try {
-            RunAgreementsTask(held.get());
+            run(held.get());
         } catch (...) {
             return; // a failed run ends here: no trace line, no signal
         }
         emit AgreementInfoWasSent();
     });
+}
+
+void AgreementsProcessor::StopWaiting() {
+    const std::lock_guard<std::mutex> lock(m_waitsLock);
+    m_waitsStopped = true;
+    for (StopNotification* sink : m_waits)
+        sink->EndWait();
+}
+
+void AgreementsProcessor::beginWait(StopNotification* sink) {
+    const std::lock_guard<std::mutex> lock(m_waitsLock);
+    if (m_waitsStopped)
+        sink->EndWait();
+    else
+        m_waits.push_back(sink);
+}
+
+void AgreementsProcessor::endWait(StopNotification* sink) {
+    const std::lock_guard<std::mutex> lock(m_waitsLock);
+    m_waits.erase(std::remove(m_waits.begin(), m_waits.end(), sink), m_waits.end());
 }
 
 void RegisterAgreementsProcessor(QPlimbContainer& container) {

@@ -6,7 +6,8 @@
 //   2. the agreements task (app_core::task_manager::task::ITask, key 0xd02d11a3); fails "Task getting
 //      failed";
 //   3. Start(0, sink); fails "Task failed to start";
-//   4. a wait of at most 10000 ms for the sink's report (a time-out is no failure);
+//   4. a wait of at most 10000 ms for the sink's report (a time-out is no failure; StopWaiting ends it
+//      as a time-out would);
 //   5. at level 700 "Task stopped with result code 0x" and the reported result as 8 lower-case
 //      hexadecimal digits (0x80000221 "Operation timeout" when the task has not reported);
 //   6. AgreementInfoWasSent().
@@ -16,6 +17,8 @@
 #include "iagreements_processor.h"
 
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 class QPlimbContainer;
 
@@ -24,6 +27,8 @@ namespace licensing_init {
 // How long a run waits for the agreements task's report.
 constexpr std::uint32_t agreements_task_wait_ms = 10000;
 
+class StopNotification;
+
 class AgreementsProcessor : public IAgreementsProcessor {
     Q_OBJECT
 
@@ -31,6 +36,17 @@ public:
     Q_INVOKABLE AgreementsProcessor() = default;
 
     void SendAgreementInfo(oru::IServiceLocator* locator) override;
+    void StopWaiting() override;
+
+private:
+    void run(oru::IServiceLocator* locator);
+    // The sink of a run starts waiting (at once ended after StopWaiting), and stops.
+    void beginWait(StopNotification* sink);
+    void endWait(StopNotification* sink);
+
+    std::mutex m_waitsLock;
+    std::vector<StopNotification*> m_waits; // the sinks of the runs waiting now
+    bool m_waitsStopped = false;
 };
 
 // Registers a new AgreementsProcessor in the container for licensing_init::IAgreementsProcessor

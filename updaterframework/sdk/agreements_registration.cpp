@@ -15,15 +15,11 @@ namespace {
 // These rules are the update processor's: their raises name its source unit.
 constexpr const char* source_unit = "updateprocessor";
 
-void Check(oru::ResultCode rc, std::int32_t line, const char16_t* text) {
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(source_unit, line, rc, text);
-}
-
 // Whether the manager holds `fact` with the same answer and time; raises when it cannot give it.
 bool IsFactRegistered(IAgreementsManager* manager, const AcceptanceFact& fact) {
     AcceptanceFact held;
-    Check(manager->GetFact(&fact, &held), __LINE__, u"Error while get acceptance fact");
+    oru::CheckSystemResult(source_unit, __LINE__, manager->GetFact(&fact, &held),
+                           u"Error while get acceptance fact");
     return held.accepted == fact.accepted && held.time == fact.time;
 }
 
@@ -32,17 +28,20 @@ bool IsFactRegistered(IAgreementsManager* manager, const AcceptanceFact& fact) {
 AcceptanceFact MakeEulaFact(IReplivoAgreements* agreements) {
     AcceptanceFact fact;
     fact.name = oru::string_t("Eula");
-    Check(agreements->GetEulaAcceptanceTime(&fact.time), __LINE__, u"Can't get eula acceptance time");
-    Check(agreements->GetEula(&fact.accepted), __LINE__, u"Can't get eula acceptance fact");
+    oru::CheckSystemResult(source_unit, __LINE__, agreements->GetEulaAcceptanceTime(&fact.time),
+                           u"Can't get eula acceptance time");
+    oru::CheckSystemResult(source_unit, __LINE__, agreements->GetEula(&fact.accepted),
+                           u"Can't get eula acceptance fact");
     return fact;
 }
 
 AcceptanceFact MakeOrvFact(IReplivoAgreements* agreements) {
     AcceptanceFact fact;
     fact.name = oru::string_t("Orv");
-    Check(agreements->GetOrvFactChangeTime(&fact.time), __LINE__,
-          u"Can't get orv agreement fact change time");
-    Check(agreements->GetOrv(&fact.accepted), __LINE__, u"Can't get orv agreement fact");
+    oru::CheckSystemResult(source_unit, __LINE__, agreements->GetOrvFactChangeTime(&fact.time),
+                           u"Can't get orv agreement fact change time");
+    oru::CheckSystemResult(source_unit, __LINE__, agreements->GetOrv(&fact.accepted),
+                           u"Can't get orv agreement fact");
     return fact;
 }
 
@@ -82,9 +81,10 @@ void SetDiscoverySettings(oru::IServiceLocator* locator, IReplivoAgreements* agr
     settings.flags &= ~std::uint32_t(1);
     settings.endpoint = oru::string_t(discovery_endpoint);
     bool agreed = false;
-    Check(agreements->GetOrv(&agreed), __LINE__, u"Failed get orv agreement");
+    oru::CheckSystemResult(source_unit, __LINE__, agreements->GetOrv(&agreed), u"Failed get orv agreement");
     settings.orv_agreement = agreed ? 1 : 0;
-    Check(target->SetSettings(&settings), __LINE__, u"Failed set discovery settings");
+    oru::CheckSystemResult(source_unit, __LINE__, target->SetSettings(&settings),
+                           u"Failed set discovery settings");
 }
 
 void RegisterAgreementsInfo(oru::IServiceLocator* locator, IAgreementsManager* manager,
@@ -96,8 +96,9 @@ void RegisterAgreementsInfo(oru::IServiceLocator* locator, IAgreementsManager* m
                                       u"No agreements manager or agreements record");
         const AcceptanceFact facts[] = {MakeEulaFact(agreements), MakeOrvFact(agreements)};
         if (!IsAcceptanceFactsRegistered(locator, manager, std::begin(facts), std::end(facts))) {
-            Check(manager->RegisterFacts(std::begin(facts), std::end(facts)), __LINE__,
-                  u"Error while registering acceptance facts");
+            oru::CheckSystemResult(source_unit, __LINE__,
+                                   manager->RegisterFacts(std::begin(facts), std::end(facts)),
+                                   u"Error while registering acceptance facts");
             SetDiscoverySettings(locator, agreements);
         } else if (force) {
             SetDiscoverySettings(locator, agreements);

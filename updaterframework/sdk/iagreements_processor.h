@@ -16,8 +16,8 @@ class IAgreementsProcessor : public QObject {
     Q_OBJECT
 
 signals:
-    // A run of the agreements task has ended (also after a wait that timed out); emitted from the pool
-    // thread of the run.
+    // A run of the agreements task has ended (also after a wait that timed out or was stopped); emitted
+    // from the pool thread of the run.
     void AgreementInfoWasSent();
 
 public:
@@ -26,6 +26,10 @@ public:
     // The object and the locator must outlive the runs: the update processor's shutdown waits for
     // Qt's global pool before it shuts the locator down.
     virtual void SendAgreementInfo(oru::IServiceLocator* locator) = 0;
+    // Ends at once the waits of the runs under way, and the waits of every later run, as a time-out
+    // would end them (the task is left running). The update processor's shutdown calls it before it
+    // waits for the pool, so that a task that never reports does not hold the shutdown up.
+    virtual void StopWaiting() = 0;
 
 protected:
     IAgreementsProcessor() = default;

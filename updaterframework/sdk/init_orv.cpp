@@ -16,17 +16,12 @@ namespace {
 
 constexpr const char* source_unit = "init_orv";
 
-void Check(oru::ResultCode rc, std::int32_t line, const char16_t* text) {
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(source_unit, line, rc, text);
-}
-
 // A constructor caller's registration. Decision: 0x8000004c "Not found" (the manifest names no service
 // of the class: no Orv component) is no failure, so that the set-up goes on and only the wake-up
 // traces that the client cannot be had; every other failure raises.
 void CheckCaller(oru::ResultCode rc, std::int32_t line, const char16_t* text) {
     if (rc != oru::codes::not_found)
-        Check(rc, line, text);
+        oru::CheckSystemResult(source_unit, line, rc, text);
 }
 
 void PutNumber(oru::trace::TraceLine& line, long long value) {
@@ -63,15 +58,19 @@ oru::wstring_t FormatPcid(const std::uint8_t (&pcid)[16]) {
 
 void AddOrvEnvironment(oru::IServiceLocator* locator) {
     oru::objptr_t<IReplivoExtEnvironment> environment;
-    Check(oru::GetInterface(locator, 0, environment), __LINE__, u"IReplivoExtEnvironment is not available");
+    oru::CheckSystemResult(source_unit, __LINE__, oru::GetInterface(locator, 0, environment),
+                           u"IReplivoExtEnvironment is not available");
     oru::objptr_t<IReplivoBlGlobals> globals;
-    Check(oru::GetInterface(locator, 0, globals), __LINE__, u"IReplivoBlGlobals is not available");
+    oru::CheckSystemResult(source_unit, __LINE__, oru::GetInterface(locator, 0, globals),
+                           u"IReplivoBlGlobals is not available");
     std::uint8_t pcid[16] = {};
-    Check(globals->GetPcid(pcid), __LINE__, u"Can't get PCID");
+    oru::CheckSystemResult(source_unit, __LINE__, globals->GetPcid(pcid), u"Can't get PCID");
 
     for (const OrvVariable& variable : orv_variables) {
         const oru::wstring_t value = variable.value ? oru::wstring_t(variable.value) : FormatPcid(pcid);
-        Check(environment->AddVariable(oru::wstring_t(variable.name), value), __LINE__, variable.failure);
+        oru::CheckSystemResult(source_unit, __LINE__,
+                               environment->AddVariable(oru::wstring_t(variable.name), value),
+                               variable.failure);
     }
 }
 

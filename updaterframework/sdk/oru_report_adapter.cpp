@@ -12,6 +12,7 @@
 #include "settings/bindableinteger.h"
 #include "settings/bindablestring.h"
 #include "updateprocessor/iupdateprocessor.h"
+#include "util/qt_string.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -27,10 +28,6 @@ namespace {
 constexpr const char* source_unit = "oru_report_adapter";
 // The service key of the update task.
 constexpr std::uint32_t update_task_key = 0xb69c1344;
-
-QString toQString(const oru::wstring_t& text) {
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
 
 // Runs `write` on the processor's thread, after every call posted before it.
 template <class Write>
@@ -128,8 +125,8 @@ oru::ResultCode OruReportAdapter::OnJournalEvent(const updater::JournalEvent* ev
 }
 
 void OruReportAdapter::HandleJournalEvent(const updater::JournalEvent& event) {
-    QString text = toQString(event.message);
-    const QString parameter = toQString(event.parameter);
+    QString text = ToQString(event.message);
+    const QString parameter = ToQString(event.parameter);
     if (!parameter.isEmpty())
         text += QStringLiteral(" '") + parameter + QLatin1Char('\'');
     // The system locale's short date and time (what Qt::SystemLocaleShortDate gave).

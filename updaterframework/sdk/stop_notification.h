@@ -23,8 +23,10 @@ public:
     // changes nothing and gives 0x80000046.
     oru::ResultCode OnStop(const app_core::task_manager::task::TaskStopRecord* record) override;
 
-    // True when the task reported within `timeout_ms`.
+    // True when the task reported (or the wait was ended) within `timeout_ms`.
     bool WaitFor(std::uint32_t timeout_ms) noexcept { return m_stopped.wait_for(timeout_ms); }
+    // Ends every wait, now and later, without a report: the result stays as it is.
+    void EndWait() noexcept { m_stopped.set(); }
     oru::ResultCode Result() const noexcept { return m_result.load(std::memory_order_acquire); }
 
 protected:

@@ -11,6 +11,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/object_impl.h"
 #include "rtl/service_locator.h"
+#include "util/qt_string.h"
 #include "util/service_registration.h"
 
 #include <QString>
@@ -25,10 +26,6 @@ const oru::wstring_t catalogue_file(u"updater.xml");
 const oru::wstring_t products_texts_file(u"locale_products.ini");
 const oru::wstring_t revocation_file(u"tvscrl.rdb");
 
-QString toQString(const oru::wstring_t& text) {
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
-
 const updater::FileInfo* findFile(const updater::UpdateInfo& info, const oru::wstring_t& name) {
     for (const updater::FileInfo& file : info.files)
         if (file.filename == name)
@@ -42,7 +39,7 @@ QString deliveredPath(const updater::UpdateInfo& info, const oru::wstring_t& nam
     const updater::FileInfo* file = findFile(info, name);
     if (!file || file->status == 0)
         return QString();
-    return toQString(file->path) + toQString(file->filename);
+    return ToQString(file->path) + ToQString(file->filename);
 }
 
 // The configuration manager from the container; a registration of another class counts as none.

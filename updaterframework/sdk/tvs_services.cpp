@@ -11,6 +11,7 @@
 #include "tvs/tvs_create_object.h"
 #include "tvs/tvs_test_root_loader.h"
 
+#include "platform/file_time.h"
 #include "rtl/exception_to_result.h"
 #include "rtl/exceptions.h"
 #include "rtl/factory_registry.h"
@@ -18,11 +19,11 @@
 #include "system/filesystem.h"
 #include "util/factory_impl.h"
 #include "util/locator_tracer.h"
+#include "util/qt_string.h"
 #include "util/service_registration.h"
 
 #include <QString>
 
-#include <chrono>
 #include <string>
 #include <sys/stat.h>
 
@@ -35,17 +36,7 @@ using SettingsCaller = bridge::SettingsConstructorCallerV2<ConfigurableProviderS
 
 constexpr const char* creation_context = "oruCreateObject: ";
 
-void Check(int line, oru::ResultCode rc, const char16_t* text) {
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(source_unit, line, rc, text);
-}
-#define TVS_SERVICES_CHECK(code, text) Check(__LINE__, (code), u"" text)
-
-oru::types::vector_t<std::uint32_t> IdList(std::uint32_t iid) {
-    oru::types::vector_t<std::uint32_t> iids;
-    iids.push_back(iid);
-    return iids;
-}
+#define TVS_SERVICES_CHECK(code, text) oru::CheckSystemResult(source_unit, __LINE__, (code), u"" text)
 
 // The factory and the service of one class, registered without an object.
 oru::ResultCode AddService(oru::IServiceLocator* locator, oru::clsid_t clsid,
@@ -53,7 +44,7 @@ oru::ResultCode AddService(oru::IServiceLocator* locator, oru::clsid_t clsid,
     const oru::ResultCode rc = AddCreateObjectFactory(locator, clsid, create);
     if (oru::Failed(rc))
         return rc;
-    return oru_helpers::AddServices(locator, clsid, IdList(iid));
+    return oru_helpers::AddServices(locator, clsid, oru_helpers::IdList({iid}));
 }
 
 // The bridge's choice of root for the configurable provider: "3520p1" for trust class 1.
@@ -66,20 +57,8 @@ ConfigurableProviderSettings BridgeProviderSettings() {
     return settings;
 }
 
-std::string Utf8(const oru::wstring_t& text) {
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size())).toStdString();
-}
-
 void Trace(oru::ITracer* tracer, std::uint32_t level, const std::string& text) {
     oru_helpers::TraceText(tracer, level, ("Rpvo\t" + text).c_str());
-}
-
-// Now as a file time: 100-ns units since 1601-01-01.
-std::uint64_t FileTimeNow() {
-    constexpr std::uint64_t epoch_difference = 11644473600ULL * 10000000ULL;
-    const auto since_1970 = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    return epoch_difference + static_cast<std::uint64_t>(since_1970.count()) / 100;
 }
 
 } // namespace
@@ -157,7 +136,7 @@ void LoadTvsTestRoots(oru::IServiceLocator* locator, const oru::wstring_t& start
     oru::wstring_t path = startDirectory;
     oru::filesystem::AppendPath(path, u"tvs_test_roots.json");
     struct stat status {};
-    if (::stat(Utf8(path).c_str(), &status) != 0) {
+    if (::stat(ToUtf8String(path).c_str(), &status) != 0) {
         Trace(tracer.get(), oru::trace::level_info, "TVS roots container not found");
         return;
     }
@@ -168,7 +147,7 @@ void LoadTvsTestRoots(oru::IServiceLocator* locator, const oru::wstring_t& start
                        "Can't create ITvsSignatureVerifier");
     crypto::tvs::RootCertificates roots;
     const oru::ResultCode loaded = crypto::tvs::test_root_loader::LoadTestRoots(
-        verifier.get(), tracer.get(), oru::wstring_t(path), FileTimeNow(), &roots);
+        verifier.get(), tracer.get(), oru::wstring_t(path), platform::system_time_as_file_time(), &roots);
     if (oru::Failed(loaded)) {
         Trace(tracer.get(), oru::trace::level_error,
               "test_root_loader::LoadTestRoots, rc = " + std::to_string(static_cast<std::int32_t>(loaded)));

@@ -4,6 +4,7 @@
 #include "rtl/exceptions.h"
 #include "system/filesystem.h"
 #include "util/locator_tracer.h"
+#include "util/qt_string.h"
 #include "util/service_registration.h"
 
 #include <QFile>
@@ -20,10 +21,6 @@ namespace product_platform {
 namespace {
 
 constexpr const char* source_unit = "tvs_trusted_root_provider";
-
-std::string Utf8(const oru::wstring_t& text) {
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size())).toStdString();
-}
 
 // A descriptor closed with its scope.
 class Descriptor {
@@ -125,8 +122,8 @@ void TvsTrustedRootProvider::LoadMainRoot() {
     oru::wstring_t path = m_dataFolder;
     oru::filesystem::AppendPath(path, u"TVSROOT/3520p1.cer");
     oru_helpers::TraceText(Tracer(), oru::trace::level_info,
-                           ("Rpvo\tLoading root certificate: '" + Utf8(path) + "'").c_str());
-    const oru::ResultCode rc = ReadRoot(Tracer(), Utf8(m_dataFolder), m_mainRoot);
+                           ("Rpvo\tLoading root certificate: '" + ToUtf8String(path) + "'").c_str());
+    const oru::ResultCode rc = ReadRoot(Tracer(), ToUtf8String(m_dataFolder), m_mainRoot);
     if (oru::Failed(rc))
         throw oru::CheckResultFailedException(source_unit, __LINE__, rc);
 }
@@ -211,12 +208,9 @@ void RegisterTvsTrustedRootProvider(oru::IServiceLocator* locator, const oru::ws
     oru::filesystem::AppendPath(data, u"Data");
     auto* created = oru::Object<TvsTrustedRootProvider>::New(locator, locator, data);
     const oru::objptr_t<ITvsTrustedRootProvider> provider(static_cast<ITvsTrustedRootProvider*>(created));
-    oru::types::vector_t<std::uint32_t> iids;
-    iids.push_back(ITvsTrustedRootProvider::IID);
-    iids.push_back(ITvsTestRootProvider::IID);
-    const oru::ResultCode rc =
-        oru_helpers::AddServices(locator, TvsTrustedRootProvider::clsid, iids, provider.get());
-    if (oru::Failed(rc))
-        oru::ThrowSystemException("tvs_trusted_root_provider", __LINE__, rc,
-                                  u"TvsTrustedRootProvider registration failed");
+    const oru::ResultCode rc = oru_helpers::AddServices(
+        locator, TvsTrustedRootProvider::clsid,
+        oru_helpers::IdList({ITvsTrustedRootProvider::IID, ITvsTestRootProvider::IID}), provider.get());
+    oru::CheckSystemResult(product_platform::source_unit, __LINE__, rc,
+                           u"TvsTrustedRootProvider registration failed");
 }

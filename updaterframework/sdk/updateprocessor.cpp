@@ -30,6 +30,7 @@
 #include "updater/universal_update_settings.h"
 #include "util/constructor_caller.h"
 #include "util/module_factory.h"
+#include "util/qt_string.h"
 #include "util/service_registration.h"
 
 #include "platform/file_time.h"
@@ -43,13 +44,7 @@
 
 namespace {
 
-template <std::size_t N>
-oru::types::vector_t<std::uint32_t> idList(const std::uint32_t (&ids)[N]) {
-    oru::types::vector_t<std::uint32_t> list;
-    for (std::uint32_t id : ids)
-        list.push_back(id);
-    return list;
-}
+using oru_helpers::IdList;
 
 QPlimbContainer* checkedContainer(QPlimbContainer* container) {
     if (!container)
@@ -130,10 +125,10 @@ UpdateProcessor::UpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContai
     // 6., 7. The two storages; their results are ignored (the first service that needs one fails then).
     if (!oru::Failed(oru_helpers::AddClassFactory(locator, ids::pstorage_provider,
                                                   &updater_helpers::TestPStorageProviderFactoryCallback)))
-        oru_helpers::AddServices(locator, ids::pstorage_provider, idList(iids::pstorage_provider));
+        oru_helpers::AddServices(locator, ids::pstorage_provider, IdList(iids::pstorage_provider));
     if (!oru::Failed(oru_helpers::AddClassFactory(locator, ids::key_value_storage,
                                                   &update_helpers::KeyValueStorageFactoryCallback)))
-        oru_helpers::AddServices(locator, ids::key_value_storage, idList(iids::key_value_storage));
+        oru_helpers::AddServices(locator, ids::key_value_storage, IdList(iids::key_value_storage));
 
     // 8., 9. The engine's default settings.
     UPDATE_PROCESSOR_CHECK((oru_helpers::AddClassConstructorWithSettings<updater::IUpdaterConstruct>(
@@ -145,30 +140,30 @@ UpdateProcessor::UpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContai
         "Set defaults for updater task failed");
 
     // 10. to 16. The bridge's services.
-    UPDATE_PROCESSOR_CHECK(addObjectService(locator, ids::report_adapter, idList(iids::report_adapter),
+    UPDATE_PROCESSOR_CHECK(addObjectService(locator, ids::report_adapter, IdList(iids::report_adapter),
                                             bridge::NewOruReportAdapter(locator, m_container)),
                            "Event sink registration failed");
     UPDATE_PROCESSOR_CHECK(addObjectService(locator, ids::categories_provider,
-                                            idList(iids::categories_provider),
+                                            IdList(iids::categories_provider),
                                             bridge::NewOruUpdateableCategoriesProvider()),
                            "Updateable categories provider registration failed");
     UPDATE_PROCESSOR_CHECK(addObjectService(locator, ids::client_identity_provider,
-                                            idList(iids::client_identity_provider),
+                                            IdList(iids::client_identity_provider),
                                             bridge::NewOruUpdateClientIdentityProvider(locator)),
                            "UpdateClientIdentityProvider registration failed");
-    UPDATE_PROCESSOR_CHECK(addObjectService(locator, ids::ext_environment, idList(iids::ext_environment),
+    UPDATE_PROCESSOR_CHECK(addObjectService(locator, ids::ext_environment, IdList(iids::ext_environment),
                                             bridge::NewExtEnvironment(locator)),
                            "ExtEnvironment registration failed");
     UPDATE_PROCESSOR_CHECK(bridge::RegisterBlGlobalsFactory(locator), "BlGlobals registration failed");
-    UPDATE_PROCESSOR_CHECK(oru_helpers::AddServices(locator, ids::bl_globals, idList(iids::bl_globals)),
+    UPDATE_PROCESSOR_CHECK(oru_helpers::AddServices(locator, ids::bl_globals, IdList(iids::bl_globals)),
                            "BlGlobals registration failed");
     UPDATE_PROCESSOR_CHECK(bridge::RegisterTrpcLastUpdateFactory(locator),
                            "TrpcLastUpdate registration failed");
     UPDATE_PROCESSOR_CHECK(
-        oru_helpers::AddServices(locator, ids::trpc_last_update, idList(iids::trpc_last_update)),
+        oru_helpers::AddServices(locator, ids::trpc_last_update, IdList(iids::trpc_last_update)),
         "TrpcLastUpdate registration failed");
     UPDATE_PROCESSOR_CHECK(bridge::RegisterAgreementsFactory(locator), "Agreements registration failed");
-    UPDATE_PROCESSOR_CHECK(oru_helpers::AddServices(locator, ids::agreements, idList(iids::agreements)),
+    UPDATE_PROCESSOR_CHECK(oru_helpers::AddServices(locator, ids::agreements, IdList(iids::agreements)),
                            "Agreements registration failed");
 
     // 17. The signature services: the file-based trusted-root provider first (so that a lookup of
@@ -226,8 +221,7 @@ void UpdateProcessor::setUpEnvironment(const oru::wstring_t& root) {
     // trust anchor, which the root provider refuses in a folder that group or others can write. An
     // existing folder keeps its mode.
     if (!root.empty() && oru::filesystem::CreateDirectories(root) == oru::codes::no_error) {
-        const QByteArray path = QString::fromUtf16(data.data(), static_cast<int>(data.size())).toUtf8();
-        ::mkdir(path.constData(), 0755);
+        ::mkdir(ToUtf8String(data).c_str(), 0755);
     }
     UPDATE_PROCESSOR_CHECK(root.empty() ? oru::codes::invalid_argument
                                         : oru::filesystem::CreateDirectories(data),

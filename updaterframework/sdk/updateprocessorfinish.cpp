@@ -146,6 +146,10 @@ void UpdateProcessor::shutdown() {
     if (m_shutDown)
         return;
     m_agreementsTimer.stop();
+    // Decision: an agreements send still waiting for its task (up to 10000 ms) is told to stop waiting,
+    // so that the whole shutdown stays within the flush's 7500 ms instead of adding the two.
+    if (licensing_init::IAgreementsProcessor* agreementsProcessor = m_agreementsProcessor.data())
+        agreementsProcessor->StopWaiting();
     waitForPoolWork();
     m_shutDown = true;
 

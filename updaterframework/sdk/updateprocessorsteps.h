@@ -17,8 +17,7 @@ constexpr const char* source_unit = "updateprocessor";
 }
 
 inline void checkStep(int line, oru::ResultCode code, const char16_t* text) {
-    if (oru::Failed(code))
-        failStep(line, code, text);
+    oru::CheckSystemResult(source_unit, line, code, text);
 }
 
 // One line through the locator's tracer at `level`; nothing without a tracer or when the level is not

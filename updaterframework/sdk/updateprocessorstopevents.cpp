@@ -3,6 +3,7 @@
 #include "updateprocessor.h"
 
 #include "rtl/object_impl.h"
+#include "util/qt_string.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ public:
         if (!record)
             return oru::codes::invalid_argument;
         try {
-            m_processor->finishUpdate(
-                record->result,
-                QString::fromUtf16(record->text.data(), static_cast<int>(record->text.size())));
+            m_processor->finishUpdate(record->result, ToQString(record->text));
             return oru::codes::no_error;
         } catch (...) {
             return oru::codes::unspecified_error;

@@ -1,6 +1,6 @@
 #include "application/qtmessagehandler.h"
 
-#include "composition/qtmessageline.h"
+#include "qtmessageline.h"
 
 void qtMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
     writeQtMessageLine(stdout, type, message);

@@ -1,6 +1,6 @@
 #include "composition/composeapplication.h"
 
-#include "composition/corecomposition.h"
+#include "corecomposition.h"
 #include "presenter/aboutpresenter.h"
 #include "presenter/applicationspresenter.h"
 #include "presenter/eulapresenter.h"

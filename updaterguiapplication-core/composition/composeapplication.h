@@ -1,6 +1,6 @@
 #pragma once
 
-#include "composition/bridgeregistrations.h"
+#include "bridgeregistrations.h"
 
 class QPlimbContainer;
 

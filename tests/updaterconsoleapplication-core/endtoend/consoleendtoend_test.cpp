@@ -164,8 +164,9 @@ TEST_F(ConsoleEndToEndTest, AnIndexItCannotVerifyPublishesNothing) {
             << error;
         const QString root =
             QDir(console.programFolder()).filePath(QStringLiteral("Data/TVSROOT/3520p1.cer"));
-        if (c.removeRoot)
+        if (c.removeRoot) {
             ASSERT_TRUE(QFile::remove(root));
+        }
         writeSettings(source());
         const ConsoleResult result = run();
         ASSERT_TRUE(result.finished);

@@ -284,19 +284,25 @@ TEST(UpdateProcessorShutdown, AFlushThatNeverCompletesIsGivenUpAfter7500Millisec
                     .contains("\tRpvo\tfailed to flush statisctics:0x80000221 (Operation timeout)"));
 }
 
-TEST(UpdateProcessorShutdown, WaitsForAnAgreementsSendWhoseTaskNeverReports) {
+// An agreements send whose task never reports is told to stop waiting: the shutdown takes the flush's
+// 7500 ms (here a flush that never completes), not the send's 10000 ms on top of them.
+TEST(UpdateProcessorShutdown, StaysWithinTheFlushBoundWithAnAgreementsTaskThatNeverReports) {
     ProgramFolder folder;
     folder.prependComponents(test_stand_ins::silent_agreements_task_component);
+    folder.prependComponents(test_stand_ins::never_flushing_statistics_component);
     // The first run sends the agreements at once (no send is recorded yet); the run itself is refused.
-    QElapsedTimer time;
-    time.start();
     const RunResult result = folder.run({QStringLiteral("--runs=1")}, startAnswer("1"));
     ASSERT_EQ(result.lines.value(0), QStringLiteral("constructed"));
     EXPECT_TRUE(folder.read(QStringLiteral("stand_ins.log")).contains("AgreementsStart 0"));
-    // The send waited its 10000 ms before the locator was shut down, and traced the untouched result.
-    EXPECT_GE(time.elapsed(), 10000);
-    EXPECT_TRUE(
-        folder.read(QStringLiteral("trace.log")).contains("Task stopped with result code 0x80000221"));
+    const QStringList shutdown = linesStartingWith(result.lines, QStringLiteral("shutdown "));
+    ASSERT_EQ(shutdown.size(), 1) << result.lines.join(QLatin1Char('\n')).toStdString();
+    const int milliseconds = shutdown.front().mid(9).toInt();
+    EXPECT_GE(milliseconds, 7500);
+    EXPECT_LT(milliseconds, 10000);
+    // The send ended as after a time-out, with the untouched result, before the locator was shut down.
+    const QByteArray trace = folder.read(QStringLiteral("trace.log"));
+    EXPECT_TRUE(trace.contains("Task stopped with result code 0x80000221"));
+    EXPECT_TRUE(trace.contains("\tRpvo\tfailed to flush statisctics:0x80000221 (Operation timeout)"));
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
 }
 

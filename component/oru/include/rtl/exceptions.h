@@ -93,6 +93,8 @@ public:
 // Throws a SystemException with the NUL-terminated text as its message.
 [[noreturn]] void ThrowSystemException(const char* file, std::int32_t line, ResultCode code,
                                        const char16_t* text);
+// The same when `code` is a failure; nothing otherwise.
+void CheckSystemResult(const char* file, std::int32_t line, ResultCode code, const char16_t* text);
 
 // Raised by the structure meta-information lookup; its file is that lookup's source path.
 class InvalidResultException : public ExceptionBase<InvalidResultException, ResultCodeException> {

@@ -1,4 +1,4 @@
-// Framework strings from Qt text, for the code that meets Qt (the update framework bridge, the
+// Framework strings from Qt text and back, for the code that meets Qt (the update framework bridge, the
 // settings files). Header-only, so the framework itself does not link Qt.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 // The QString's text as UTF-8 turned into UTF-16 in a new string without allocator; empty when the
 // conversion fails.
 inline oru::wstring_t ToOruString(const QString& text) {
@@ -16,4 +18,14 @@ inline oru::wstring_t ToOruString(const QString& text) {
     if (oru::Failed(oru::FromUtf8(utf8.constData(), static_cast<std::size_t>(utf8.size()), result)))
         result.clear();
     return result;
+}
+
+// The framework string's UTF-16 text as a QString.
+inline QString ToQString(const oru::wstring_t& text) {
+    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
+}
+
+// The framework string's text as UTF-8 (through QString: a lone surrogate becomes U+FFFD).
+inline std::string ToUtf8String(const oru::wstring_t& text) {
+    return ToQString(text).toStdString();
 }

@@ -8,9 +8,21 @@
 #include "rtl/string.h"
 #include "rtl/vector.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace oru_helpers {
+
+// Interface ids as the list a registration takes.
+oru::types::vector_t<std::uint32_t> IdList(const std::uint32_t* first, const std::uint32_t* last);
+inline oru::types::vector_t<std::uint32_t> IdList(std::initializer_list<std::uint32_t> ids) {
+    return IdList(ids.begin(), ids.end());
+}
+template <std::size_t N>
+oru::types::vector_t<std::uint32_t> IdList(const std::uint32_t (&ids)[N]) {
+    return IdList(ids, ids + N);
+}
 
 // The service key of the revocation-container provider, to which AddClassConstructorV2 gives its
 // caller.

@@ -144,6 +144,11 @@ void ThrowSystemException(const char* file, std::int32_t line, ResultCode code, 
     throw SystemException(file, line, code, wstring_t(text));
 }
 
+void CheckSystemResult(const char* file, std::int32_t line, ResultCode code, const char16_t* text) {
+    if (Failed(code))
+        ThrowSystemException(file, line, code, text);
+}
+
 InvalidResultException::InvalidResultException(std::int32_t line, ResultCode code, wstring_t message) noexcept
     : ExceptionBase(source_path, line, code, std::move(message)) {}
 

@@ -64,6 +64,13 @@ oru::ResultCode WithHolder(oru::IServiceLocator* locator, std::uint32_t key, App
 
 } // namespace
 
+oru::types::vector_t<std::uint32_t> IdList(const std::uint32_t* first, const std::uint32_t* last) {
+    oru::types::vector_t<std::uint32_t> ids;
+    for (; first != last; ++first)
+        ids.push_back(*first);
+    return ids;
+}
+
 oru::ResultCode AddServices(oru::IServiceLocator* locator, oru::clsid_t clsid,
                             const oru::types::vector_t<std::uint32_t>& iids, oru::IObject* object,
                             std::uint32_t key, const char* name) noexcept {

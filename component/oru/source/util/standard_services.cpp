@@ -39,10 +39,7 @@ void AddConstructor(oru::IServiceLocator* locator, std::uint32_t key, const Sett
 void AddRow(oru::IServiceLocator* locator, const ServiceRow& row) {
     if (oru::Failed(AddModuleFactory(locator, row.clsid, base_services_module)) || !row.name)
         return;
-    oru::types::vector_t<std::uint32_t> iids;
-    for (std::uint32_t iid : row.iids)
-        iids.push_back(iid);
-    AddServices(locator, row.clsid, iids, nullptr, 0, row.name);
+    AddServices(locator, row.clsid, IdList(row.iids), nullptr, 0, row.name);
 }
 
 } // namespace

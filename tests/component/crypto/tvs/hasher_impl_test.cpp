@@ -7,6 +7,7 @@
 #include "streebog.h"
 #include "tvs/itvs_hasher_factory.h"
 #include "tvs/tvs_library.h"
+#include "tvs/tvs_result_codes.h"
 #include "tvs_test_support.h"
 
 namespace {
@@ -163,6 +164,48 @@ TEST(Hasher, AdditionalContentIsHashedAfterTheDigest) {
         EXPECT_EQ(digest, tvs_fixture::Streebog(bits, tvs_fixture::Streebog(bits, Bytes{})));
         hasher->Release();
     }
+}
+
+// The core hasher behind the service hasher created last, from its line "Created hasher=" address.
+TvsHasher* CoreOfLastHasher(const RecordingTracer& tracer) {
+    const std::string created = "Created hasher=";
+    for (auto line = tracer.lines.rbegin(); line != tracer.lines.rend(); ++line)
+        if (Event(*line).rfind(created, 0) == 0)
+            return reinterpret_cast<TvsHasher*>(
+                std::stoull(Event(*line).substr(created.size()), nullptr, 16));
+    return nullptr;
+}
+
+// What callers of this layer see of a finalisation with additional content: a hasher not started is
+// refused for its state before its buffer size, and a failing step of the core hasher leaves it started.
+// (The plain finalisation checks the size first, as the core does.)
+TEST(Hasher, FinalizeWithAdditionalContentChecksTheStateFirstAndKeepsItOnAFailure) {
+    RecordingTracer tracer;
+    Factory f(&tracer);
+    ITvsHasher* hasher = f.Create(tvsGost3411_2012_256);
+    TvsHasher* core = CoreOfLastHasher(tracer);
+    ASSERT_NE(core, nullptr);
+    const Bytes data = tvs_test::Text("content");
+    Bytes digest(32);
+    Bytes short_buffer(31);
+
+    const TvsHasherOperations* real = core->operations;
+    TvsHasherOperations failing = *real;
+    failing.reset = [](TvsHasher*) -> TvsResult { return tvsErrCryptoLib; };
+    core->operations = &failing;
+    EXPECT_EQ(hasher->FinalizeDigestWithAdditionalContent({nullptr, nullptr}, Out(digest)),
+              TvsResultToOru(tvsErrCryptoLib));
+    core->operations = real;
+    EXPECT_EQ(hasher->Update(Range(data)), 0) << "the hasher is still started";
+
+    EXPECT_EQ(hasher->FinalizeDigest(Out(digest)), 0);
+    EXPECT_EQ(hasher->FinalizeDigestWithAdditionalContent({nullptr, nullptr}, Out(short_buffer)),
+              oru::ResultCode(0x8000006a));
+    EXPECT_EQ(hasher->FinalizeDigest(Out(short_buffer)), oru::codes::invalid_argument);
+    EXPECT_EQ(hasher->Reset(), 0);
+    EXPECT_EQ(hasher->FinalizeDigestWithAdditionalContent({nullptr, nullptr}, Out(short_buffer)),
+              oru::codes::invalid_argument);
+    hasher->Release();
 }
 
 TEST(Hasher, TraceLevelsAndLines) {

@@ -62,7 +62,12 @@ public:
     }
     oru::ResultCode Read(void* buffer, std::uint32_t count, std::uint32_t* read) override {
         calls.push_back("read");
-        return read_failure ? read_failure : m_file->Read(buffer, count, read);
+        if (read_failure)
+            return read_failure;
+        const oru::ResultCode rc = m_file->Read(buffer, count, read);
+        if (!oru::Failed(rc) && *read)
+            *read += over_report;
+        return rc;
     }
     oru::ResultCode Write(const void*, std::uint32_t, std::uint32_t*) override {
         return oru::codes::not_implemented;
@@ -86,6 +91,7 @@ public:
     bool named = false;
     bool name_readable = true;
     oru::ResultCode read_failure = 0;
+    std::uint32_t over_report = 0; // added to the count of every read that gave bytes
     int references = 1;
     std::vector<std::string> calls;
 
@@ -264,6 +270,25 @@ TEST(SignatureVerifier, TheOutPlaceIsWrittenOnlyForFinishedChecks) {
         read_line |= line.find("::{anonymous}::TvsCoreIoReader::Read(") != std::string::npos;
     EXPECT_TRUE(read_line);
     EXPECT_EQ(failing.references, 1);
+    verifier->Release();
+}
+
+// A stream that reports more bytes than it was asked for fails its read in the adapter: the core gets
+// the read failure (tvsErrUnknown), never the count.
+TEST(SignatureVerifier, AStreamReportingMoreThanAskedFailsTheRead) {
+    RecordingTracer tracer;
+    ITvsSignatureVerifier* verifier = MakeVerifier(&tracer, "good");
+    TestStream stream(tvs_test::FixturePath("cms/good.bin"));
+    stream.over_report = 8;
+    ITvsVerificationResult* result = nullptr;
+    tracer.lines.clear();
+    EXPECT_EQ(verifier->VerifyObject(&stream, {nullptr, nullptr}, &result), oru::ResultCode(0x8000004b));
+    EXPECT_EQ(result, nullptr);
+    EXPECT_TRUE(HasLine(tracer, "RETURN: 0x80000071 (Invalid result). "));
+    EXPECT_TRUE(HasLine(tracer,
+                        "RETURN: 0x8000004b (Unspecified error). TvsVerifyObjectByCallback_Ex failed. "
+                        "TvsResult=tvsErrUnknown"));
+    EXPECT_EQ(stream.calls.size(), 2u) << "the first read fails";
     verifier->Release();
 }
 

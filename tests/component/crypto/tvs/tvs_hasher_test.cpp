@@ -189,6 +189,26 @@ TEST(TvsHasher, AdditionalContentSnapshotsAndClones) {
     }
 }
 
+// The core's rule for a finalisation with additional content (the service layer's differs): a failing
+// step stops the hasher all the same, and a wrong output length is refused before the state is looked
+// at.
+TEST(TvsHasher, FinalisingWithAdditionalContentStopsTheHasherAlsoWhenAStepFails) {
+    LibraryScope library;
+    Hasher h = Make(tvsGost3411_2012_256);
+    EXPECT_EQ(TvsGetHasherAlgorithm(h.get()), tvsGost3411_2012_256);
+    EXPECT_EQ(TvsGetHasherAlgorithm(nullptr), tvsHashAlgorithmInvalid);
+    const TvsHasherOperations* real = h->operations;
+    TvsHasherOperations failing = *real;
+    failing.reset = [](TvsHasher*) -> TvsResult { return tvsErrCryptoLib; };
+    h->operations = &failing;
+    std::uint8_t out[64];
+    EXPECT_EQ(TvsFinalizeHasherWithAdditionalContent(h.get(), nullptr, 0, out, 32), tvsErrCryptoLib);
+    h->operations = real;
+    EXPECT_FALSE(TvsIsHasherStarted(h.get()));
+    EXPECT_EQ(TvsFinalizeHasherWithAdditionalContent(h.get(), nullptr, 0, out, 64), tvsErrInvalidArgument);
+    EXPECT_EQ(TvsFinalizeHasherWithAdditionalContent(h.get(), nullptr, 0, out, 32), tvsErrInvalidState);
+}
+
 TEST(TvsHasher, OneShotDigests) {
     LibraryScope library;
     std::uint8_t* digest = nullptr;

@@ -5,6 +5,8 @@
 #include "tvs/tvs_signature_block.h"
 #include "tvs_test_support.h"
 
+#include <algorithm>
+
 namespace {
 
 using tvs_test::Bytes;
@@ -147,6 +149,54 @@ TEST(TvsObjectReader, SmallObjectsMemoryOffsetsAndCallbackSources) {
     Reader owned(callback);
     EXPECT_EQ(format, tvsFileFormatPortableExecutable64);
     EXPECT_EQ(owned->zero_range_count, 2u);
+}
+
+// A callback that reports more bytes than it was asked for fails that read, before the count reaches
+// the zeroing or the scanner. The image's CheckSum lies just past the scanner's first read of a whole
+// chunk, which the callback reports 16 bytes longer than asked: zeroing by that count would write past
+// the scanner's buffer. A detection read reported longer fails the creation itself.
+TEST(TvsObjectReader, ACallbackReportingMoreThanAskedFailsTheRead) {
+    struct Source {
+        Bytes bytes;
+        std::uint32_t longer_than; // reads of more bytes than this are reported 16 bytes longer
+    };
+    auto over_reporting = [](void* context, std::uint64_t offset, std::uint8_t* buffer, std::uint32_t size,
+                             std::uint32_t* read) -> TvsResult {
+        const auto* source = static_cast<const Source*>(context);
+        const std::uint64_t rest = offset < source->bytes.size() ? source->bytes.size() - offset : 0;
+        const auto n = static_cast<std::uint32_t>(rest < size ? rest : size);
+        std::copy_n(source->bytes.data() + offset, n, buffer);
+        *read = n && size > source->longer_than ? n + 16 : n;
+        return 0;
+    };
+    const std::uint32_t l = tvsSignatureScanChunk - 88; // e_lfanew: the CheckSum is at 1 MiB
+    Source source{Bytes(l + 248, 0), 248};
+    auto put = [&](std::uint32_t at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            source.bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(0, 0x5A4D, 2);
+    put(60, l, 4);
+    put(l, 0x00004550, 4);
+    put(l + 24, 0x10B, 2);
+
+    TvsFileFormat format = 9;
+    TvsObjectReader* created = nullptr;
+    ASSERT_EQ(TvsCreateCallbackReader(over_reporting, &source, &created, &format), 0);
+    Reader reader(created);
+    EXPECT_EQ(format, tvsFileFormatPortableExecutable32);
+    ASSERT_EQ(reader->zero_ranges[0].start, tvsSignatureScanChunk);
+    std::uint8_t* block = nullptr;
+    std::uint32_t length = 0;
+    std::uint64_t offset = 0, total = 0;
+    EXPECT_EQ(TvsScanSignatureBlocks(TvsReaderRead, reader.get(), &total, &block, &length, &offset, nullptr,
+                                     nullptr, nullptr),
+              tvsErrCallbackRead);
+
+    source.longer_than = 0;
+    TvsObjectReader* none = nullptr;
+    EXPECT_EQ(TvsCreateCallbackReader(over_reporting, &source, &none, &format), tvsErrCallbackRead);
+    EXPECT_EQ(none, nullptr);
 }
 
 } // namespace

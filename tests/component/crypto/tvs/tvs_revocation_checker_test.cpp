@@ -117,11 +117,14 @@ TEST(TvsRevocationChecker, ReportsEveryProblemOfTheContainer) {
         {"untrusted", 0, tvsErrUntrusted, "Failed to verify signature of revocation database.|7a01|0|-17"},
         {"empty", 0, tvsErrRdbAbsent, "Required revocation database is absent.|7a01|0|-19"},
         {"broken-layout", 0, tvsErrInvalidFormat, "Failed to load revocation database.|7a01|0|-4"},
+        // A size field that takes in a byte of the database's signature block, which was never signed.
+        {"size-past-signed", 0, tvsErrInvalidArgument, "Failed to load revocation database.|7a01|0|-3"},
         {"not-a-database", 0, tvsErrInvalidFormat, "Failed to get revocation databases identifier.||0|-4"},
         // Databases of other hierarchies (one with an empty id) are ignored.
         {"foreign", 0, tvsErrRdbAbsent, "Required revocation database is absent.|7a01|0|-19"},
         // The optional root needs its database too when the flag says so.
         {"good", 1, tvsErrRdbAbsent, "Required revocation database is absent.|7a11|1|-19"},
+        {"two-hierarchies", 1, tvsOk, ""},
         {"empty", 1, tvsErrRdbAbsent,
          "Required revocation database is absent.|7a01|0|-19;Required revocation database is "
          "absent.|7a11|1|-19"},

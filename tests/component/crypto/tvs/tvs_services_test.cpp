@@ -458,6 +458,27 @@ TEST_F(CrlProviderTest, UpdateTransaction) {
     EXPECT_EQ(update->VerifyUpdate(same.get(), &capitals), oru::codes::invalid_version);
 }
 
+// A later container that leaves out the database of a hierarchy the current one has is refused like an
+// older one, while that hierarchy's root is trusted (here an optional test root, whose database the
+// verification does not require); once the root is no longer trusted the container passes.
+TEST_F(CrlProviderTest, AContainerDroppingATrustedHierarchyIsRefused) {
+    roots->test_roots[0] = {Root("root512")};
+    oru::objptr_t<ITvsCrlProvider> provider;
+    ASSERT_EQ(Make(Container("two-hierarchies"), &provider), 0);
+    oru::objptr_t<IStorageUpdateDelegate> update;
+    ASSERT_EQ(oru::QueryInterface(provider.get(), update), 0);
+    const StorageUpdateInfo info = Naming(u"tvscrl.rdb");
+    const auto newer = Storage(Container("newer"));
+    EXPECT_EQ(update->VerifyUpdate(newer.get(), &info), oru::codes::invalid_version);
+    EXPECT_TRUE(Traced("revocation container drops the database of a trusted hierarchy"));
+    EXPECT_EQ(Data(provider.get()), Container("two-hierarchies"));
+
+    roots->test_roots.clear();
+    EXPECT_EQ(update->VerifyUpdate(newer.get(), &info), 0);
+    EXPECT_EQ(update->HandleUpdate(nullptr, nullptr), 0);
+    EXPECT_EQ(Data(provider.get()), Container("newer"));
+}
+
 class TvsServiceTest : public ServicesFixture {
 protected:
     oru::ResultCode Create(std::uint32_t id, std::uint32_t options,

@@ -73,3 +73,16 @@ int AsndTimeFieldsValid(const TvsTimeFields* fields);
 std::uint64_t AsndTimeFieldsToTicks(const TvsTimeFields* fields);
 // 1 when the slice has exactly `length` bytes equal to `bytes`.
 int AsndBlobEqual(const TvsSlice* slice, const void* bytes, std::uint32_t length);
+// Whether the two slices hold the same bytes (a null `a` holds none).
+inline bool AsndSliceEqual(const TvsSlice* a, const TvsSlice& b) {
+    return AsndBlobEqual(a, b.data, b.length) != 0;
+}
+inline bool AsndSliceEqual(const TvsSlice& a, const TvsSlice& b) {
+    return AsndSliceEqual(&a, b);
+}
+// 1 when the bytes are exactly one element of tag word `tag` (nothing before or after it); `content`
+// (may be null) gets its content octets. 0 otherwise, also for null bytes.
+int AsndExpectExactly(const TvsSlice* bytes, TvsSlice* content, std::uint32_t tag);
+// 1 for a BOOLEAN's content of exactly one octet, 0x00 (false) or 0xFF (true), with the value in
+// `value`; 0 for any other octet or length.
+int AsndReadBooleanContent(const TvsSlice* content, int* value);

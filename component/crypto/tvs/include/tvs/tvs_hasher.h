@@ -41,15 +41,28 @@ TvsResult TvsUpdateHasher(TvsHasher* hasher, const std::uint8_t* data, std::size
 TvsResult TvsFinalizeHasher(TvsHasher* hasher, std::uint8_t* output, std::uint32_t output_length);
 // 32 or 64; 0 without a hasher or when the library is not initialised.
 std::uint32_t TvsGetHasherDigestLength(const TvsHasher* hasher);
+// tvsGost3411_2012_256 or tvsGost3411_2012_512; 0 without a hasher or when the library is not
+// initialised.
+TvsHashAlgorithm TvsGetHasherAlgorithm(const TvsHasher* hasher);
+// Whether the hasher is started (takes updates and a finalisation); false without a hasher.
+bool TvsIsHasherStarted(const TvsHasher* hasher);
 // -3 without a hasher; success starts the hasher.
 TvsResult TvsResetHasher(TvsHasher* hasher);
 // The digest of (digest of the content so far, then the additional content), into `output`; the
-// hasher is stopped. Arguments as TvsFinalizeHasher, and -3 with no content and a non-zero length.
+// hasher is stopped, also when a step fails. Arguments as TvsFinalizeHasher, and -3 with no content and
+// a non-zero length.
 TvsResult TvsFinalizeHasherWithAdditionalContent(TvsHasher* hasher, const std::uint8_t* content,
                                                  std::uint32_t content_length, std::uint8_t* output,
                                                  std::uint32_t output_length);
 
 // Core-internal operations.
+// The steps of TvsFinalizeHasherWithAdditionalContent without its checks (the caller makes them):
+// finalise into `output`, reset, feed that digest and then the content, finalise again into `output`,
+// each stopping at the first failure. Only success stops the hasher; a failure leaves the output partly
+// written and the started flag as it was.
+TvsResult TvsFinishWithAdditionalContent(TvsHasher* hasher, const std::uint8_t* content,
+                                         std::uint32_t content_length, std::uint8_t* output,
+                                         std::uint32_t output_length);
 // The digest of everything fed so far, taken from a clone: the hasher itself is untouched.
 TvsResult TvsHasherSnapshot(const TvsHasher* hasher, std::uint8_t* output, std::uint32_t length);
 // Replaces the digest D in `digest` by the digest of D followed by the additional content.

@@ -24,7 +24,8 @@ struct TvsObjectReader {
     std::uint64_t length;
 };
 
-// -3 without a callback; -7; or the detection's read failure.
+// -3 without a callback; -7; or the detection's read failure. A read of the callback that reports more
+// bytes than were asked for fails with -16 (tvsErrCallbackRead), also in later reads.
 TvsResult TvsCreateCallbackReader(TvsReadCallback callback, void* context, TvsObjectReader** reader,
                                   TvsFileFormat* format);
 // -3 when no data is given with a non-zero length; -7; or the detection's failure.

@@ -98,7 +98,9 @@ void TvsRevocationFreeContainer(TvsRevocationContainer* container);
 TvsResult TvsRevocationGetHierarchyId(const std::uint8_t* bytes, std::uint32_t length,
                                       const std::uint8_t** id, std::uint32_t* id_length);
 // As above, plus the section rules: -3 placement, -4 section type or group rules, -9 reads past the
-// end, -7 (also for a section without groups or a group without entries).
+// end, -7 (also for a section without groups or a group without entries). A database that ends in its
+// embedded signature block is read within the bytes that block signs: S reaching into the block is
+// -3 as S above the length is.
 TvsResult TvsRevocationLoadDb(const std::uint8_t* bytes, std::uint32_t length, TvsRevocationDb** database);
 // -3 when the handle is not a loaded database.
 TvsResult TvsRevocationGetDbInfo(const TvsRevocationDb* database, const std::uint8_t** id,

@@ -1,6 +1,7 @@
-// Object identifiers: dotted text, the name tables and the identifier text.
+// Object identifiers: dotted text, the name tables (recognised by their octets) and the identifier text.
 #include "common_objects/printer_sink.h"
 #include "common_objects/printers.h"
+#include "tvs/tvs_asn.h"
 #include "tvs/tvs_maker_arc.h"
 
 #include <sstream>
@@ -139,25 +140,43 @@ constexpr Row rows[] = {
 
 constexpr std::size_t row_count = sizeof(rows) / sizeof(rows[0]);
 
-// The dotted text of every row, the maker's below the configured arc.
-const std::vector<std::string>& DottedRows() {
-    static const std::vector<std::string> dotted = [] {
-        std::vector<std::string> out;
+// The content octets of dotted text: the first two arcs as one number (40 a + b), each number in
+// base 128, high groups first, all but the last group with the high bit set.
+std::vector<std::uint8_t> DottedToOctets(const std::string& dotted) {
+    std::vector<std::uint64_t> arcs;
+    std::istringstream in(dotted);
+    for (std::string arc; std::getline(in, arc, '.');)
+        arcs.push_back(std::stoull(arc));
+    std::vector<std::uint8_t> octets;
+    for (std::size_t i = 1; i < arcs.size(); ++i) {
+        const std::uint64_t number = i == 1 ? arcs[0] * 40 + arcs[1] : arcs[i];
+        std::uint8_t groups[10];
+        int n = 0;
+        for (std::uint64_t rest = number; n == 0 || rest; rest >>= 7)
+            groups[n++] = static_cast<std::uint8_t>(rest & 0x7F);
+        while (n--)
+            octets.push_back(static_cast<std::uint8_t>(groups[n] | (n ? 0x80 : 0)));
+    }
+    return octets;
+}
+
+// The content octets of every row, the maker's below the configured arc.
+const std::vector<std::vector<std::uint8_t>>& RowOctets() {
+    static const std::vector<std::vector<std::uint8_t>> octets = [] {
+        std::vector<std::vector<std::uint8_t>> out;
         for (const Row& r : rows)
-            out.push_back(r.group == maker ? std::string(TVS_MAKER_ARC_TEXT) + ".1800." + r.dotted
-                                           : r.dotted);
+            out.push_back(DottedToOctets(
+                r.group == maker ? std::string(TVS_MAKER_ARC_TEXT) + ".1800." + r.dotted : r.dotted));
         return out;
     }();
-    return dotted;
+    return octets;
 }
 
 const Row* Find(const TvsSlice& oid, bool stream_copy) {
-    oru::string_t dotted;
-    if (!ObjectIdToDotted(oid, dotted))
-        return nullptr;
-    const auto& table = DottedRows();
+    const auto& table = RowOctets();
     for (std::size_t i = 0; i < row_count; ++i)
-        if ((stream_copy || !rows[i].stream_only) && table[i] == dotted.c_str())
+        if ((stream_copy || !rows[i].stream_only) &&
+            AsndBlobEqual(&oid, table[i].data(), static_cast<std::uint32_t>(table[i].size())))
             return &rows[i];
     return nullptr;
 }

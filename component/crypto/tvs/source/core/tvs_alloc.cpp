@@ -1,5 +1,6 @@
 #include "tvs/tvs_alloc.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,4 +23,22 @@ void TvsWipe(void* block, std::size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(block);
     while (size--)
         *p++ = 0;
+}
+
+bool TvsGrow(void** block, std::uint64_t* capacity, std::uint64_t needed, std::size_t element_size,
+             std::uint64_t minimum) {
+    if (needed <= *capacity)
+        return true;
+    const std::uint64_t doubled = *capacity > UINT64_MAX / 2 ? UINT64_MAX : *capacity * 2;
+    std::uint64_t grown = doubled > needed ? doubled : needed;
+    if (grown < minimum)
+        grown = minimum;
+    if (element_size == 0 || grown > SIZE_MAX / element_size)
+        return false;
+    void* p = std::realloc(*block, static_cast<std::size_t>(grown * element_size));
+    if (!p)
+        return false;
+    *block = p;
+    *capacity = grown;
+    return true;
 }

@@ -142,6 +142,20 @@ int AsndReadUInt64(const TvsSlice* content, std::uint64_t* value) {
     return 1;
 }
 
+int AsndExpectExactly(const TvsSlice* bytes, TvsSlice* content, std::uint32_t tag) {
+    if (!bytes)
+        return 0;
+    TvsSlice cursor = *bytes;
+    return AsndExpect(&cursor, content, tag) && cursor.length == 0;
+}
+
+int AsndReadBooleanContent(const TvsSlice* content, int* value) {
+    if (!content || content->length != 1 || (content->data[0] != 0x00 && content->data[0] != 0xFF))
+        return 0;
+    *value = content->data[0] == 0xFF;
+    return 1;
+}
+
 int AsndBlobEqual(const TvsSlice* slice, const void* bytes, std::uint32_t length) {
     if (!slice || slice->length != length)
         return 0;

@@ -1,5 +1,6 @@
 #include "tvs_block_finder.h"
 
+#include "tvs/tvs_alloc.h"
 #include "tvs/tvs_crc32.h"
 #include "tvs/tvs_signature_block.h"
 #include "tvs_block_header.h"
@@ -13,21 +14,8 @@ constexpr std::uint64_t nowhere = ~std::uint64_t{0};
 
 enum : std::uint8_t { open = 0, valid = 1, invalid = 2 };
 
-// Grows an array of `size`-byte elements to hold at least `needed`; false when no memory is left.
-template <typename T>
-bool Reserve(T*& array, std::uint64_t& capacity, std::uint64_t needed) {
-    if (needed <= capacity)
-        return true;
-    std::uint64_t grown = capacity ? capacity * 2 : 64;
-    while (grown < needed)
-        grown *= 2;
-    void* p = std::realloc(array, grown * sizeof(T));
-    if (!p)
-        return false;
-    array = static_cast<T*>(p);
-    capacity = grown;
-    return true;
-}
+// The smallest capacity of the candidate and event arrays.
+constexpr std::uint64_t first_capacity = 64;
 
 } // namespace
 
@@ -48,8 +36,8 @@ TvsBlockFinder::TvsBlockFinder(Listener* listener) noexcept
     : m_listener(listener) {}
 
 TvsBlockFinder::~TvsBlockFinder() {
-    std::free(m_candidates);
-    std::free(m_events);
+    TvsFree(m_candidates);
+    TvsFree(m_events);
 }
 
 std::uint64_t TvsBlockFinder::Settled() const noexcept {
@@ -61,7 +49,7 @@ std::uint64_t TvsBlockFinder::Settled() const noexcept {
 }
 
 bool TvsBlockFinder::PushEvent(std::uint64_t position, std::uint64_t id) {
-    if (!Reserve(m_events, m_event_capacity, m_event_count + 1))
+    if (!TvsGrowArray(&m_events, &m_event_capacity, m_event_count + 1, first_capacity))
         return false;
     std::uint64_t i = m_event_count++;
     while (i > 0) {
@@ -99,7 +87,7 @@ TvsResult TvsBlockFinder::Open(std::uint64_t offset, std::uint32_t stored_length
         std::memmove(m_candidates, m_candidates + (m_head - m_base), (m_tail - m_head) * sizeof(Candidate));
         m_base = m_head;
     }
-    if (!Reserve(m_candidates, m_capacity, m_tail - m_base + 1) ||
+    if (!TvsGrowArray(&m_candidates, &m_capacity, m_tail - m_base + 1, first_capacity) ||
         !PushEvent(offset + stored_length + tvsSignatureBlockOverhead, m_tail))
         return tvsErrBadAlloc;
     if (m_open == 0)

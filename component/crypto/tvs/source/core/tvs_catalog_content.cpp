@@ -8,28 +8,12 @@
 
 namespace {
 
-// Makes room for one more element in `*items` (count used of `*capacity`).
-template <typename T>
-bool Reserve(T** items, std::uint32_t count, std::uint32_t* capacity) {
-    if (count < *capacity)
-        return true;
-    const std::uint64_t grown = std::uint64_t{count} / 16 + count + 8;
-    if (grown > 0xFFFFFFFFull || grown * sizeof(T) > SIZE_MAX)
-        return false;
-    auto* bigger = static_cast<T*>(TvsAllocZero(static_cast<std::size_t>(grown * sizeof(T))));
-    if (!bigger)
-        return false;
-    if (count)
-        std::memcpy(bigger, *items, count * sizeof(T));
-    TvsFree(*items);
-    *items = bigger;
-    *capacity = static_cast<std::uint32_t>(grown);
-    return true;
-}
+// Arrays of the content start with room for this many elements.
+constexpr std::uint64_t first_capacity = 8;
 
 int OnHashSet(void* context, const TvsAlgorithmIdentifier* algorithm) {
     auto* c = static_cast<TvsCatalogContent*>(context);
-    if (!Reserve(&c->sets, c->count, &c->capacity))
+    if (!TvsGrowArray(&c->sets, &c->capacity, std::uint64_t{c->count} + 1, first_capacity))
         return tvsParseOutOfMemory;
     c->sets[c->count++] = TvsCatalogContentHashSet{*algorithm, nullptr, 0, 0};
     return tvsParseOk;
@@ -38,7 +22,7 @@ int OnHashSet(void* context, const TvsAlgorithmIdentifier* algorithm) {
 int OnDigest(void* context, const TvsSlice* digest) {
     auto* c = static_cast<TvsCatalogContent*>(context);
     TvsCatalogContentHashSet& set = c->sets[c->count - 1];
-    if (!Reserve(&set.entries, set.count, &set.capacity))
+    if (!TvsGrowArray(&set.entries, &set.capacity, std::uint64_t{set.count} + 1, first_capacity))
         return tvsParseOutOfMemory;
     set.entries[set.count++] = TvsCatalogDigestEntry{*digest, nullptr, 0, 0};
     return tvsParseOk;
@@ -48,7 +32,8 @@ int OnAttribute(void* context, const TvsSlice* type, const TvsSlice* value) {
     auto* c = static_cast<TvsCatalogContent*>(context);
     TvsCatalogContentHashSet& set = c->sets[c->count - 1];
     TvsCatalogDigestEntry& entry = set.entries[set.count - 1];
-    if (!Reserve(&entry.attributes, entry.attribute_count, &entry.attribute_capacity))
+    if (!TvsGrowArray(&entry.attributes, &entry.attribute_capacity, std::uint64_t{entry.attribute_count} + 1,
+                      first_capacity))
         return tvsParseOutOfMemory;
     entry.attributes[entry.attribute_count++] = TvsCatalogDigestAttribute{*type, *value};
     return tvsParseOk;

@@ -78,19 +78,9 @@ TvsResult TvsReadWhole(TvsReadCallback read, void* reader, std::uint64_t limit, 
     std::uint8_t* buffer = nullptr;
     std::uint64_t capacity = 0, used = 0;
     for (;;) {
-        if (capacity - used < readChunk) {
-            // Geometric growth keeps the copying linear in the catalog's size.
-            const std::uint64_t wanted = capacity * 2 > used + readChunk ? capacity * 2 : used + readChunk;
-            auto* grown = static_cast<std::uint8_t*>(TvsAlloc(static_cast<std::size_t>(wanted)));
-            if (!grown) {
-                TvsFree(buffer);
-                return tvsErrBadAlloc;
-            }
-            if (used)
-                std::memcpy(grown, buffer, static_cast<std::size_t>(used));
+        if (!TvsGrowArray(&buffer, &capacity, used + readChunk)) {
             TvsFree(buffer);
-            buffer = grown;
-            capacity = wanted;
+            return tvsErrBadAlloc;
         }
         std::uint32_t got = 0;
         const TvsResult rc = read(reader, used, buffer + used, readChunk, &got);

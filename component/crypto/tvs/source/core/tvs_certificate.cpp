@@ -7,27 +7,9 @@
 
 namespace {
 
-bool Equal(const TvsSlice& a, const TvsSlice& b) {
-    return AsndBlobEqual(&a, b.data, b.length) != 0;
-}
-
-// A BOOLEAN content of exactly one octet, 0x00 or 0xFF.
-bool ReadBoolean(const TvsSlice& content, int* value) {
-    if (content.length != 1 || (content.data[0] != 0x00 && content.data[0] != 0xFF))
-        return false;
-    *value = content.data[0] == 0xFF;
-    return true;
-}
-
-// A value that must be exactly one element of `tag`; its content.
-bool ExactlyOne(const TvsSlice& value, std::uint32_t tag, TvsSlice* content) {
-    TvsSlice cursor = value;
-    return AsndExpect(&cursor, content, tag) && cursor.length == 0;
-}
-
 int ReadAuthorityKeyIdentifier(const TvsSlice& value, TvsCertificateRecord* r) {
     TvsSlice seq;
-    if (!ExactlyOne(value, tvsTagSequence, &seq))
+    if (!AsndExpectExactly(&value, &seq, tvsTagSequence))
         return tvsParseMalformed;
     int present = 0;
     if (!AsndReadOptional(&seq, &r->authority_key_identifier.key_identifier, &present, tvsTagContext0))
@@ -36,7 +18,7 @@ int ReadAuthorityKeyIdentifier(const TvsSlice& value, TvsCertificateRecord* r) {
     if (!AsndReadOptional(&seq, &issuer, &present, tvsTagContext1Constructed))
         return tvsParseMalformed;
     if (present) {
-        if (!ExactlyOne(issuer, tvsTagSequence, nullptr))
+        if (!AsndExpectExactly(&issuer, nullptr, tvsTagSequence))
             return tvsParseMalformed;
         r->authority_key_identifier.issuer_or_serial = issuer;
     }
@@ -50,13 +32,13 @@ int ReadAuthorityKeyIdentifier(const TvsSlice& value, TvsCertificateRecord* r) {
 
 int ReadBasicConstraints(const TvsSlice& value, TvsCertificateRecord* r) {
     TvsSlice seq;
-    if (!ExactlyOne(value, tvsTagSequence, &seq))
+    if (!AsndExpectExactly(&value, &seq, tvsTagSequence))
         return tvsParseMalformed;
     TvsSlice content;
     int present = 0;
     if (!AsndReadOptional(&seq, &content, &present, tvsTagBoolean))
         return tvsParseMalformed;
-    if (present && !ReadBoolean(content, &r->basic_constraints.ca))
+    if (present && !AsndReadBooleanContent(&content, &r->basic_constraints.ca))
         return tvsParseMalformed;
     if (!AsndReadOptional(&seq, &content, &present, tvsTagInteger))
         return tvsParseMalformed;
@@ -67,7 +49,7 @@ int ReadBasicConstraints(const TvsSlice& value, TvsCertificateRecord* r) {
 
 int ReadKeyUsage(const TvsSlice& value, TvsCertificateRecord* r) {
     TvsSlice bits;
-    if (!ExactlyOne(value, tvsTagBitString, &bits) || bits.length == 0 || bits.data[0] > 7)
+    if (!AsndExpectExactly(&value, &bits, tvsTagBitString) || bits.length == 0 || bits.data[0] > 7)
         return tvsParseMalformed;
     const std::uint32_t unused = bits.data[0];
     if (bits.length > 1 && (bits.data[bits.length - 1] & ((1u << unused) - 1)) != 0)
@@ -79,7 +61,7 @@ int ReadKeyUsage(const TvsSlice& value, TvsCertificateRecord* r) {
 
 int ReadExtKeyUsage(const TvsSlice& value, TvsCertificateRecord* r) {
     TvsSlice seq;
-    if (!ExactlyOne(value, tvsTagSequence, &seq))
+    if (!AsndExpectExactly(&value, &seq, tvsTagSequence))
         return tvsParseMalformed;
     auto& eku = r->extended_key_usage;
     struct Usage {
@@ -98,7 +80,7 @@ int ReadExtKeyUsage(const TvsSlice& value, TvsCertificateRecord* r) {
             return tvsParseMalformed;
         ++eku.count;
         for (const Usage& u : usages) {
-            if (Equal(oid, *u.oid)) {
+            if (AsndSliceEqual(oid, *u.oid)) {
                 if (*u.flag)
                     return tvsParseMalformed; // a usage named twice
                 *u.flag = 1;
@@ -111,7 +93,7 @@ int ReadExtKeyUsage(const TvsSlice& value, TvsCertificateRecord* r) {
 // Read twice: a counting pass, then a filling pass into an array of that many identifiers.
 int ReadCustomPurposes(const TvsSlice& value, TvsCertificateRecord* r) {
     TvsSlice seq;
-    if (!ExactlyOne(value, tvsTagSequence, &seq))
+    if (!AsndExpectExactly(&value, &seq, tvsTagSequence))
         return tvsParseMalformed;
     std::uint32_t count = 0;
     for (TvsSlice cursor = seq; cursor.length; ++count)
@@ -149,7 +131,7 @@ int ApplyExtension(const TvsSlice& oid, int critical, const TvsSlice& value, Tvs
          &r->authority_key_identifier.critical, ReadAuthorityKeyIdentifier},
         {&TvsOidSubjectKeyIdentifier, &r->subject_key_identifier.present, &r->subject_key_identifier.critical,
          [](const TvsSlice& v, TvsCertificateRecord* rec) {
-             return ExactlyOne(v, tvsTagOctetString, &rec->subject_key_identifier.key_identifier)
+             return AsndExpectExactly(&v, &rec->subject_key_identifier.key_identifier, tvsTagOctetString)
                         ? int{tvsParseOk}
                         : int{tvsParseMalformed};
          }},
@@ -168,7 +150,7 @@ int ApplyExtension(const TvsSlice& oid, int critical, const TvsSlice& value, Tvs
          ReadCustomPurposes},
     };
     for (const Known& k : known) {
-        if (!Equal(oid, *k.oid))
+        if (!AsndSliceEqual(oid, *k.oid))
             continue;
         if (*k.present)
             return tvsParseMalformed; // a second occurrence
@@ -198,7 +180,7 @@ int ReadTbsCertificate(const TvsSlice& tbs, TvsCertificateRecord* r) {
         return tvsParseMalformed;
     if (present) {
         TvsSlice integer;
-        if (!ExactlyOne(content, tvsTagInteger, &integer) || !AsndReadUInt64(&integer, &r->version))
+        if (!AsndExpectExactly(&content, &integer, tvsTagInteger) || !AsndReadUInt64(&integer, &r->version))
             return tvsParseMalformed;
     }
     if (!AsndExpect(&body, &r->serial_number, tvsTagInteger))
@@ -227,7 +209,7 @@ int ReadTbsCertificate(const TvsSlice& tbs, TvsCertificateRecord* r) {
         return tvsParseMalformed;
     if (present) {
         TvsSlice list;
-        if (!ExactlyOne(extensions, tvsTagSequence, &list))
+        if (!AsndExpectExactly(&extensions, &list, tvsTagSequence))
             return tvsParseMalformed;
         while (list.length) {
             TvsSlice oid, value;
@@ -245,8 +227,8 @@ int ReadTbsCertificate(const TvsSlice& tbs, TvsCertificateRecord* r) {
 // The GOST key parameters of a 2012 key: its curve fits the key size and its digest the curve.
 int CheckGostKey(const TvsCertificateRecord& r) {
     const TvsSlice& algorithm = r.public_key_algorithm.identifier;
-    const bool key256 = Equal(algorithm, TvsOidGost3410_2012_256);
-    const bool key512 = Equal(algorithm, TvsOidGost3410_2012_512);
+    const bool key256 = AsndSliceEqual(algorithm, TvsOidGost3410_2012_256);
+    const bool key512 = AsndSliceEqual(algorithm, TvsOidGost3410_2012_512);
     if (!key256 && !key512)
         return tvsParseOk;
     if (r.public_key_algorithm.parameters.length == 0)
@@ -259,8 +241,8 @@ int CheckGostKey(const TvsCertificateRecord& r) {
         return tvsParseUnacceptable;
     const TvsSlice& expected = key256 ? TvsOidGost3411_2012_256 : TvsOidGost3411_2012_512;
     if (id <= 3) // CryptoPro curves name their digest
-        return digest.length != 0 && Equal(digest, expected) ? tvsParseOk : tvsParseUnacceptable;
-    return digest.length == 0 || Equal(digest, expected) ? tvsParseOk : tvsParseUnacceptable;
+        return digest.length != 0 && AsndSliceEqual(digest, expected) ? tvsParseOk : tvsParseUnacceptable;
+    return digest.length == 0 || AsndSliceEqual(digest, expected) ? tvsParseOk : tvsParseUnacceptable;
 }
 
 } // namespace
@@ -302,7 +284,7 @@ int AsndReadExtension(TvsSlice* cursor, TvsSlice* identifier, int* critical, Tvs
         !AsndExpect(&seq, &oid, tvsTagObjectIdentifier) ||
         !AsndReadOptional(&seq, &flag, &present, tvsTagBoolean))
         return tvsParseMalformed;
-    if (present && !ReadBoolean(flag, &is_critical))
+    if (present && !AsndReadBooleanContent(&flag, &is_critical))
         return tvsParseMalformed;
     if (!AsndExpect(&seq, &octets, tvsTagOctetString) || seq.length != 0)
         return tvsParseMalformed;
@@ -333,7 +315,7 @@ int AsndReadGostPublicKey(const TvsSlice* public_key, TvsSlice* key) {
     if (public_key->length == 0 || public_key->data[0] != 0)
         return tvsParseMalformed;
     const TvsSlice rest{public_key->data + 1, public_key->length - 1};
-    return ExactlyOne(rest, tvsTagOctetString, key) ? tvsParseOk : tvsParseMalformed;
+    return AsndExpectExactly(&rest, key, tvsTagOctetString) ? tvsParseOk : tvsParseMalformed;
 }
 
 int AsndParseAndValidateCertificate(TvsCertificateRecord* record, const std::uint8_t* der,
@@ -355,8 +337,8 @@ int AsndParseAndValidateCertificate(TvsCertificateRecord* record, const std::uin
         }
     }
     if (status == tvsParseOk &&
-        (!Equal(r.outer_signature_algorithm.identifier, r.signature_algorithm.identifier) ||
-         !Equal(r.outer_signature_algorithm.parameters, r.signature_algorithm.parameters)))
+        (!AsndSliceEqual(r.outer_signature_algorithm.identifier, r.signature_algorithm.identifier) ||
+         !AsndSliceEqual(r.outer_signature_algorithm.parameters, r.signature_algorithm.parameters)))
         status = tvsParseUnacceptable;
     if (status == tvsParseOk)
         status = CheckGostKey(r);

@@ -16,12 +16,9 @@ enum : std::uint32_t {
     keyUsageCrlSign = 6,
 };
 
-bool SameBytes(const TvsSlice& a, const TvsSlice& b) {
-    return AsndBlobEqual(&a, b.data, b.length) != 0;
-}
-
 bool HasKeyId(const TvsCertificateRecord* c, const TvsSlice* key_id) {
-    return c->subject_key_identifier.present && SameBytes(c->subject_key_identifier.key_identifier, *key_id);
+    return c->subject_key_identifier.present &&
+           AsndSliceEqual(c->subject_key_identifier.key_identifier, *key_id);
 }
 
 // Bit n of the keyUsage BIT STRING (bit 0 is the high bit of the first octet).
@@ -39,11 +36,7 @@ bool TimeStamping(const TvsCertificateRecord* c) {
 }
 
 bool SelfIssued(const TvsCertificateRecord* c) {
-    return SameBytes(c->issuer, c->subject);
-}
-
-const TvsCertificateRecord* Last(const TvsList* chain) {
-    return static_cast<const TvsCertificateRecord*>(chain->sentinel.previous->element);
+    return AsndSliceEqual(c->issuer, c->subject);
 }
 
 struct Validation {
@@ -112,7 +105,7 @@ TvsResult CommonRule(Validation& v, const TvsCertificateRecord* c, bool leaf) {
         v.checker->operations->check_serial(v.checker, &v.root_serial, &c->serial_number, v.time, &v.flags);
     if (rc < 0)
         return rc;
-    if (!SameBytes(c->issuer, v.expected_issuer))
+    if (!AsndSliceEqual(c->issuer, v.expected_issuer))
         v.flags |= InvalidIssuer;
     if (!ModeKnown(v.mode) ||
         (v.mode == tvsUsageObject &&
@@ -208,7 +201,7 @@ TvsResult TvsBuildChain(TvsStateMachine* machine, const TvsList* certificates, s
             break;
         }
         if (chain->count) {
-            const TvsCertificateRecord* last = Last(chain);
+            const TvsCertificateRecord* last = TvsChainRoot(chain);
             const TvsResult rc = TvsVerifyCertificateSignature(issuer, last);
             if (rc == tvsErrBadAlloc)
                 return rc;

@@ -19,6 +19,10 @@ constexpr std::uint32_t tvsChainCarriedLimit = 10;
 // checker or an allocation.
 TvsResult TvsBuildChain(TvsStateMachine* machine, const TvsList* certificates, std::uint64_t time,
                         const TvsSignerInfo* signer, TvsList* chain);
+// The last certificate of a chain (signer first, root last): its trusted root.
+inline const TvsCertificateRecord* TvsChainRoot(const TvsList* chain) {
+    return static_cast<const TvsCertificateRecord*>(chain->sentinel.previous->element);
+}
 // The first certificate whose subject key identifier equals the key identifier, or null.
 const TvsCertificateRecord* TvsFindCertificateByKeyId(const TvsList* certificates, const TvsSlice* key_id);
 // The first trusted root whose subject key identifier equals the key identifier, or null.

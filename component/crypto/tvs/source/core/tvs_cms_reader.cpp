@@ -8,12 +8,6 @@
 namespace {
 
 // The content of the one element of tag `tag` that `bytes` consists of.
-bool Exactly(const TvsSlice* bytes, std::uint32_t tag, TvsSlice* content) {
-    if (!bytes)
-        return false;
-    TvsSlice cursor = *bytes;
-    return AsndExpect(&cursor, content, tag) && cursor.length == 0;
-}
 
 bool ReadUnsigned(TvsSlice* cursor, std::uint64_t* value) {
     TvsSlice content;
@@ -38,7 +32,7 @@ int AsndReadSetOf(const TvsSlice* bytes, int (*visit)(void* context, const TvsSl
     if (!bytes || !visit)
         return tvsParseMissingArgument;
     TvsSlice set;
-    if (!Exactly(bytes, tvsTagSet, &set))
+    if (!AsndExpectExactly(bytes, &set, tvsTagSet))
         return tvsParseMalformed;
     while (set.length) {
         TvsSlice element;
@@ -57,7 +51,7 @@ int AsndReadSignedData(const TvsSlice* bytes, const TvsSignedDataVisitor* v) {
     TvsSlice seq, set, element, certificates;
     std::uint64_t version = 0;
     int present = 0;
-    if (!Exactly(bytes, tvsTagSequence, &seq) || !ReadUnsigned(&seq, &version) ||
+    if (!AsndExpectExactly(bytes, &seq, tvsTagSequence) || !ReadUnsigned(&seq, &version) ||
         !AsndExpect(&seq, &set, tvsTagSet))
         return tvsParseMalformed;
     while (set.length) {
@@ -101,7 +95,7 @@ int AsndReadSignerInfo(const TvsSlice* bytes, TvsSignerInfo* out) {
         return tvsParseMissingArgument;
     TvsSignerInfo r = *out;
     TvsSlice seq, sid;
-    if (!Exactly(bytes, tvsTagSequence, &seq) || !AsndExpect(&seq, nullptr, tvsTagInteger))
+    if (!AsndExpectExactly(bytes, &seq, tvsTagSequence) || !AsndExpect(&seq, nullptr, tvsTagInteger))
         return tvsParseMalformed;
     r.subject_key_identifier = TvsSlice{};
     if (AsndPeekTag(&seq, tvsTagSequence)) {
@@ -154,7 +148,7 @@ int AsndReadTstInfo(const TvsSlice* bytes, TvsTimeStampInfo* info) {
     TvsTimeStampInfo r{};
     TvsSlice seq, imprint, content;
     int present = 0;
-    if (!Exactly(bytes, tvsTagSequence, &seq) || !ReadUnsigned(&seq, &r.version) ||
+    if (!AsndExpectExactly(bytes, &seq, tvsTagSequence) || !ReadUnsigned(&seq, &r.version) ||
         !AsndExpect(&seq, &r.policy, tvsTagObjectIdentifier) || !AsndExpect(&seq, &imprint, tvsTagSequence) ||
         AsndReadAlgorithmIdentifier(&imprint, &r.imprint_algorithm) != tvsParseOk ||
         !AsndExpect(&imprint, &r.hashed_message, tvsTagOctetString) || imprint.length != 0 ||
@@ -165,11 +159,8 @@ int AsndReadTstInfo(const TvsSlice* bytes, TvsTimeStampInfo* info) {
         return tvsParseMalformed;
     if (!AsndReadOptional(&seq, &content, &present, tvsTagBoolean))
         return tvsParseMalformed;
-    if (present) {
-        if (content.length != 1 || (content.data[0] != 0x00 && content.data[0] != 0xFF))
-            return tvsParseMalformed;
-        r.ordering = content.data[0] == 0xFF;
-    }
+    if (present && !AsndReadBooleanContent(&content, &r.ordering))
+        return tvsParseMalformed;
     if (!AsndReadOptional(&seq, &r.nonce, &present, tvsTagInteger))
         return tvsParseMalformed;
     if (AsndPeekTag(&seq, tvsTagContext0Constructed) && !AsndReadElement(&seq, &r.tsa, nullptr, nullptr))
@@ -195,8 +186,8 @@ int AsndReadEmbeddedHashContainer(const TvsSlice* bytes, TvsAlgorithmIdentifier*
         return tvsParseMissingArgument;
     TvsSlice seq, d, f{};
     TvsAlgorithmIdentifier a;
-    if (!Exactly(bytes, tvsTagSequence, &seq) || AsndReadAlgorithmIdentifier(&seq, &a) != tvsParseOk ||
-        !AsndExpect(&seq, &d, tvsTagOctetString))
+    if (!AsndExpectExactly(bytes, &seq, tvsTagSequence) ||
+        AsndReadAlgorithmIdentifier(&seq, &a) != tvsParseOk || !AsndExpect(&seq, &d, tvsTagOctetString))
         return tvsParseMalformed;
     if (seq.length && (!AsndReadElement(&seq, &f, nullptr, nullptr) || seq.length != 0))
         return tvsParseMalformed;
@@ -213,7 +204,7 @@ namespace {
 int ReadDigestEntry(const TvsCatalogContentVisitor* v, TvsSlice element) {
     TvsSlice seq, digest, attributes;
     int present = 0;
-    if (!Exactly(&element, tvsTagSequence, &seq) || !AsndExpect(&seq, &digest, tvsTagOctetString) ||
+    if (!AsndExpectExactly(&element, &seq, tvsTagSequence) || !AsndExpect(&seq, &digest, tvsTagOctetString) ||
         !AsndReadOptional(&seq, &attributes, &present, tvsTagSet) || seq.length != 0)
         return tvsParseMalformed;
     int status = v->digest(v->context, &digest);
@@ -232,7 +223,7 @@ int ReadHashSet(void* context, const TvsSlice* element) {
     const auto* v = static_cast<const TvsCatalogContentVisitor*>(context);
     TvsSlice seq, set;
     TvsAlgorithmIdentifier algorithm;
-    if (!Exactly(element, tvsTagSequence, &seq) ||
+    if (!AsndExpectExactly(element, &seq, tvsTagSequence) ||
         AsndReadAlgorithmIdentifier(&seq, &algorithm) != tvsParseOk || !AsndExpect(&seq, &set, tvsTagSet) ||
         seq.length != 0)
         return tvsParseMalformed;

@@ -127,6 +127,16 @@ std::uint32_t TvsGetHasherDigestLength(const TvsHasher* hasher) {
     return hasher->operations->digest_length(hasher);
 }
 
+TvsHashAlgorithm TvsGetHasherAlgorithm(const TvsHasher* hasher) {
+    if (!Initialized() || !hasher)
+        return tvsHashAlgorithmInvalid;
+    return hasher->operations->algorithm(hasher);
+}
+
+bool TvsIsHasherStarted(const TvsHasher* hasher) {
+    return hasher && hasher->started;
+}
+
 TvsResult TvsResetHasher(TvsHasher* hasher) {
     if (!Initialized())
         return tvsErrNotInitialized;
@@ -148,6 +158,15 @@ TvsResult TvsFinalizeHasherWithAdditionalContent(TvsHasher* hasher, const std::u
         return tvsErrInvalidArgument;
     if (!hasher->started)
         return tvsErrInvalidState;
+    const TvsResult rc =
+        TvsFinishWithAdditionalContent(hasher, content, content_length, output, output_length);
+    hasher->started = 0;
+    return rc;
+}
+
+TvsResult TvsFinishWithAdditionalContent(TvsHasher* hasher, const std::uint8_t* content,
+                                         std::uint32_t content_length, std::uint8_t* output,
+                                         std::uint32_t output_length) {
     const TvsHasherOperations* ops = hasher->operations;
     TvsResult rc = ops->finalize(hasher, output, output_length);
     if (rc >= 0)
@@ -158,7 +177,8 @@ TvsResult TvsFinalizeHasherWithAdditionalContent(TvsHasher* hasher, const std::u
         rc = ops->update(hasher, content, content_length);
     if (rc >= 0)
         rc = ops->finalize(hasher, output, output_length);
-    hasher->started = 0;
+    if (rc >= 0)
+        hasher->started = 0;
     return rc;
 }
 

@@ -19,9 +19,16 @@ TvsResult ReadMemory(TvsObjectReader* r, std::uint64_t offset, std::uint8_t* buf
     return tvsOk;
 }
 
+// A callback that reports more bytes than it was asked for has failed: the count would take every
+// later step (the zeroing, the scanner's hashing) past the buffer.
 TvsResult ReadCallback(TvsObjectReader* r, std::uint64_t offset, std::uint8_t* buffer, std::uint32_t size,
                        std::uint32_t* count) {
-    return r->callback(r->context, offset, buffer, size, count);
+    const TvsResult rc = r->callback(r->context, offset, buffer, size, count);
+    if (rc >= 0 && *count > size) {
+        *count = 0;
+        return tvsErrCallbackRead;
+    }
+    return rc;
 }
 
 std::uint32_t Le16(const std::uint8_t* p) {

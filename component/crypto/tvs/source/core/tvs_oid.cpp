@@ -60,10 +60,6 @@ TVS_MAKER_OID(TvsEncapsulatedContentTypeEmbeddedSignature, 0x03, 0x03)
 
 namespace {
 
-bool Equal(const TvsSlice* slice, const TvsSlice& oid) {
-    return AsndBlobEqual(slice, oid.data, oid.length) != 0;
-}
-
 // The curves in GOST id order, each with its default digest.
 struct Curve {
     const TvsSlice* oid;
@@ -88,9 +84,9 @@ int AsndBlobHasPrefix(const TvsSlice* pattern, const TvsSlice* candidate) {
 }
 
 TvsHashAlgorithm TvsHashAlgorithmOfOid(const TvsSlice* identifier) {
-    if (Equal(identifier, TvsOidGost3411_2012_256))
+    if (AsndSliceEqual(identifier, TvsOidGost3411_2012_256))
         return tvsGost3411_2012_256;
-    if (Equal(identifier, TvsOidGost3411_2012_512))
+    if (AsndSliceEqual(identifier, TvsOidGost3411_2012_512))
         return tvsGost3411_2012_512;
     return tvsHashAlgorithmInvalid;
 }
@@ -103,7 +99,7 @@ TvsHashAlgorithm TvsHashAlgorithmOfAlgorithmIdentifier(const TvsAlgorithmIdentif
 
 std::uint32_t TvsGostAlgorithmOfCurve(const TvsSlice* curve) {
     for (std::uint32_t i = 0; i < sizeof(curves) / sizeof(curves[0]); ++i)
-        if (Equal(curve, *curves[i].oid))
+        if (AsndSliceEqual(curve, *curves[i].oid))
             return i + 1;
     return 0;
 }
@@ -121,9 +117,9 @@ int TvsDigestAlgorithmListed(const TvsList* algorithms, TvsHashAlgorithm hash) {
         if (!entry || entry->parameters.length != 0)
             continue;
         TvsHashAlgorithm id = tvsHashAlgorithmInvalid;
-        if (Equal(&entry->identifier, TvsOidGost3411_2012_256))
+        if (AsndSliceEqual(&entry->identifier, TvsOidGost3411_2012_256))
             id = tvsGost3411_2012_256;
-        else if (Equal(&entry->identifier, TvsOidGost3411_2012_512))
+        else if (AsndSliceEqual(&entry->identifier, TvsOidGost3411_2012_512))
             id = tvsGost3411_2012_512;
         if (id != tvsHashAlgorithmInvalid && id == hash)
             return 1;
@@ -136,9 +132,11 @@ int TvsSignatureAlgorithmMatchesDigest(const TvsAlgorithmIdentifier* digest,
     if (!digest || !signature || digest->parameters.length != 0 || signature->parameters.length != 0)
         return 0;
     const TvsSlice* s = &signature->identifier;
-    if (Equal(s, TvsOidSignWithDigestGost3410_2012_256) || Equal(s, TvsOidGost3410_2012_256))
-        return Equal(&digest->identifier, TvsOidGost3411_2012_256);
-    if (Equal(s, TvsOidSignWithDigestGost3410_2012_512) || Equal(s, TvsOidGost3410_2012_512))
-        return Equal(&digest->identifier, TvsOidGost3411_2012_512);
+    if (AsndSliceEqual(s, TvsOidSignWithDigestGost3410_2012_256) ||
+        AsndSliceEqual(s, TvsOidGost3410_2012_256))
+        return AsndSliceEqual(&digest->identifier, TvsOidGost3411_2012_256);
+    if (AsndSliceEqual(s, TvsOidSignWithDigestGost3410_2012_512) ||
+        AsndSliceEqual(s, TvsOidGost3410_2012_512))
+        return AsndSliceEqual(&digest->identifier, TvsOidGost3411_2012_512);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "tvs/tvs_revocation.h"
 
 #include "tvs/tvs_alloc.h"
+#include "tvs/tvs_signature_block.h"
 
 #include <cstring>
 
@@ -320,7 +321,15 @@ TvsResult TvsRevocationLoadDb(const std::uint8_t* bytes, std::uint32_t length, T
     std::uint32_t id_length = 0;
     if (!database)
         return tvsErrInvalidArgument;
-    TvsResult rc = TvsRevocationGetHierarchyId(bytes, length, &id, &id_length);
+    // The database's own signature covers the bytes before its last signature block (as the
+    // verification takes the block); bytes of the block itself were never signed.
+    std::uint32_t block_at = 0, block_length = 0;
+    TvsResult rc = TvsFindLastSignatureBlock(bytes, length, &block_at, &block_length);
+    if (rc < 0)
+        return rc;
+    if (rc == tvsOk)
+        length = block_at;
+    rc = TvsRevocationGetHierarchyId(bytes, length, &id, &id_length);
     if (rc < 0)
         return rc;
     std::uint32_t directory = 0, count = 0;

@@ -17,7 +17,7 @@ public:
         : m_hasher(hasher)
         , m_want_snapshot(want_snapshot) {}
     ~Scan() {
-        std::free(m_buffer);
+        TvsFree(m_buffer);
         TvsFree(m_block);
         if (m_snapshot)
             m_snapshot->operations->free(m_snapshot);
@@ -109,17 +109,7 @@ private:
             std::memmove(m_buffer, m_buffer + (m_hashed - m_base), kept);
             m_base = m_hashed;
         }
-        if (kept + n <= m_capacity)
-            return true;
-        std::uint64_t grown = m_capacity ? m_capacity : n;
-        while (grown < kept + n)
-            grown *= 2;
-        void* p = std::realloc(m_buffer, grown);
-        if (!p)
-            return false;
-        m_buffer = static_cast<std::uint8_t*>(p);
-        m_capacity = grown;
-        return true;
+        return TvsGrowArray(&m_buffer, &m_capacity, kept + n, n);
     }
 
     TvsHasher* m_hasher;

@@ -13,10 +13,6 @@ using namespace VerificationResultFlags;
 
 namespace {
 
-bool Equal(const TvsSlice& a, const TvsSlice& b) {
-    return AsndBlobEqual(&a, b.data, b.length) != 0;
-}
-
 // A digest block of the core with its length, released at the end of the scope.
 struct Digest {
     std::uint8_t* bytes = nullptr;
@@ -35,14 +31,15 @@ struct ScopedList {
 bool SingleValue(const TvsAttribute* attribute, std::uint32_t tag, TvsSlice* content) {
     if (attribute->values->count != 1)
         return false;
-    TvsSlice value = *static_cast<const TvsSlice*>(TvsListFirst(attribute->values)->element);
-    return AsndExpect(&value, content, tag) && value.length == 0;
+    return AsndExpectExactly(static_cast<const TvsSlice*>(TvsListFirst(attribute->values)->element), content,
+                             tag);
 }
 
 // Reads the time-stamp token of a signer info into `token` and its signer's signing time.
 TvsResult ReadToken(const TvsSlice* attribute_value, TvsSignedData* token, std::uint64_t* signing_time) {
     TvsSlice type, content;
-    if (AsndReadContentInfo(attribute_value, &type, &content) != tvsParseOk || !Equal(type, TvsOidSignedData))
+    if (AsndReadContentInfo(attribute_value, &type, &content) != tvsParseOk ||
+        !AsndSliceEqual(type, TvsOidSignedData))
         return tvsErrInvalidFormat;
     const TvsResult rc = TvsSignedDataLoad(token, &content);
     if (rc < 0)
@@ -61,10 +58,6 @@ const TvsCertificateRecord* First(const TvsList* chain) {
     return static_cast<const TvsCertificateRecord*>(TvsListFirst(chain)->element);
 }
 
-const TvsCertificateRecord* Last(const TvsList* chain) {
-    return static_cast<const TvsCertificateRecord*>(chain->sentinel.previous->element);
-}
-
 TvsResult VerifyWith(const TvsSignerInfo* signer, const TvsSlice* message_digest,
                      const TvsCertificateRecord* certificate) {
     return TvsVerifySignerSignature(&signer->signature, &signer->digest_algorithm.identifier, message_digest,
@@ -81,19 +74,19 @@ TvsResult TvsCheckSignedAttributes(const TvsList* attributes, const TvsSlice* co
     for (const TvsListNode* n = TvsListFirst(attributes); n != TvsListEnd(attributes); n = n->next) {
         const auto* attribute = static_cast<const TvsAttribute*>(n->element);
         TvsSlice content;
-        if (Equal(attribute->type, TvsOidContentType)) {
+        if (AsndSliceEqual(attribute->type, TvsOidContentType)) {
             if (type_seen || !SingleValue(attribute, tvsTagObjectIdentifier, &content))
                 return tvsErrInvalidFormat;
-            if (!Equal(content, *content_type))
+            if (!AsndSliceEqual(content, *content_type))
                 return tvsErrNotMatched;
             type_seen = true;
-        } else if (Equal(attribute->type, TvsOidMessageDigest)) {
+        } else if (AsndSliceEqual(attribute->type, TvsOidMessageDigest)) {
             if (digest_seen || !SingleValue(attribute, tvsTagOctetString, &content))
                 return tvsErrInvalidFormat;
-            if (!Equal(content, *digest))
+            if (!AsndSliceEqual(content, *digest))
                 return tvsErrNotMatched;
             digest_seen = true;
-        } else if (time && Equal(attribute->type, TvsOidSigningTime)) {
+        } else if (time && AsndSliceEqual(attribute->type, TvsOidSigningTime)) {
             std::uint64_t ticks = 0;
             if (time_seen || attribute->values->count != 1)
                 return tvsErrInvalidFormat;
@@ -196,7 +189,7 @@ TvsResult TvsCheckSignerInfo(TvsStateMachine* m, TvsList* chain, const TvsList* 
     std::uint32_t flags = 0;
     const bool complete = chain->count >= 2;
     if (complete && ops->IsGood(m)) {
-        const TvsCertificateRecord* root = Last(chain);
+        const TvsCertificateRecord* root = TvsChainRoot(chain);
         const auto& purposes = signer_certificate->custom_purposes;
         rc = ops->CheckPurposes(m, purposes.present ? purposes.purposes : nullptr,
                                 purposes.present ? purposes.count : 0, &flags);
@@ -260,7 +253,7 @@ TvsResult TvsCheckTimeStamp(std::uint64_t signing_time, const TvsSlice* signatur
     TvsTimeStampInfo info{};
     TvsHashAlgorithm imprint_hash = tvsHashAlgorithmInvalid;
     if (AsndReadEncapsulatedContentInfo(&token->encap_content_info, &type, &tst) == tvsParseOk &&
-        Equal(type, TvsOidTstInfo) && AsndReadTstInfo(&tst, &info) == tvsParseOk)
+        AsndSliceEqual(type, TvsOidTstInfo) && AsndReadTstInfo(&tst, &info) == tvsParseOk)
         imprint_hash = TvsHashAlgorithmOfAlgorithmIdentifier(&info.imprint_algorithm);
     const TvsSignerInfo* signer =
         token->signer_infos->count == 1
@@ -276,7 +269,7 @@ TvsResult TvsCheckTimeStamp(std::uint64_t signing_time, const TvsSlice* signatur
             TvsDigestOf(imprint_hash, signature->data, signature->length, &imprint.bytes, &imprint.length);
         if (rc < 0)
             return rc;
-        if (!Equal(imprint.Slice(), info.hashed_message)) {
+        if (!AsndSliceEqual(imprint.Slice(), info.hashed_message)) {
             flags = SignatureValueNotMatched;
         } else if (hash == tvsHashAlgorithmInvalid ||
                    !TvsDigestAlgorithmListed(token->digest_algorithms, hash) ||

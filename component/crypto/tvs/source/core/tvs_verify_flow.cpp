@@ -20,10 +20,6 @@ using namespace VerificationResultFlags;
 
 namespace {
 
-bool Equal(const TvsSlice& a, const TvsSlice& b) {
-    return AsndBlobEqual(&a, b.data, b.length) != 0;
-}
-
 int CollectElement(void* context, const TvsSlice* element) {
     auto* copy = static_cast<TvsSlice*>(TvsAlloc(sizeof(TvsSlice)));
     if (!copy)
@@ -55,7 +51,7 @@ TvsResult CheckCatalogs(const TvsHashContext* h, const TvsVerificationContext* c
             if (set.hash != h->hash)
                 continue;
             for (std::uint32_t d = 0; d < set.count; ++d) {
-                if (!Equal(whole, TvsSlice{set.digests[d].bytes, set.digests[d].size}))
+                if (!AsndSliceEqual(whole, TvsSlice{set.digests[d].bytes, set.digests[d].size}))
                     continue;
                 std::uint32_t flags = 0;
                 const TvsResult rc =
@@ -129,11 +125,11 @@ TvsResult TvsCheckEmbeddedSignedData(TvsStateMachine* m, const TvsSlice* element
         TvsSlice type, content, container_digest, further;
         TvsAlgorithmIdentifier algorithm;
         if (AsndReadEncapsulatedContentInfo(&signed_data.encap_content_info, &type, &content) != tvsParseOk ||
-            !Equal(type, TvsEncapsulatedContentTypeEmbeddedSignature) ||
+            !AsndSliceEqual(type, TvsEncapsulatedContentTypeEmbeddedSignature) ||
             AsndReadEmbeddedHashContainer(&content, &algorithm, &container_digest, &further) != tvsParseOk)
             flags = MalformedContent;
         else if (TvsHashAlgorithmOfAlgorithmIdentifier(&algorithm) != m->hash ||
-                 !Equal(container_digest, *digest))
+                 !AsndSliceEqual(container_digest, *digest))
             flags = SignatureValueNotMatched;
         else
             rc = TvsCheckSignerInfos(m, &signed_data);
@@ -162,7 +158,7 @@ TvsResult TvsCheckEmbeddedSignature(const TvsVerificationContext* context, const
     const TvsSlice bytes{payload, length};
     TvsSlice type, content;
     int status = payload ? AsndReadContentInfo(&bytes, &type, &content) : tvsParseMalformed;
-    if (status == tvsParseOk && !Equal(type, TvsContentTypeEmbeddedSignature))
+    if (status == tvsParseOk && !AsndSliceEqual(type, TvsContentTypeEmbeddedSignature))
         status = tvsParseMalformed;
     if (status == tvsParseOk)
         status = AsndReadSetOf(&content, CollectElement, elements);

@@ -1,5 +1,6 @@
 #include "crl_provider/crl_provider_impl.h"
 
+#include "common_objects/parsed_root.h"
 #include "common_objects/result_handler_impl.h"
 #include "rtl/exception_to_result.h"
 #include "rtl/exceptions.h"
@@ -10,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace crypto::tvs::crl_provider {
@@ -22,7 +24,8 @@ using service::WriteReturn;
 
 constexpr const char* source_path = "component/crypto/tvs/source/crl_provider/crl_provider_impl";
 
-using IssueTimes = std::map<std::vector<std::uint8_t>, std::uint64_t>;
+using HierarchyId = std::vector<std::uint8_t>;
+using IssueTimes = std::map<HierarchyId, std::uint64_t>;
 
 // The issue time of every hierarchy's database in a container that verified; false when the bytes
 // cannot be read as one (they are then not compared).
@@ -46,8 +49,8 @@ bool ReadIssueTimes(const RootCertificate& bytes, IssueTimes* times) noexcept {
                     TvsRevocationFreeDb(database);
                 return false;
             }
-            (*times)[std::vector<std::uint8_t>(database->hierarchy_id,
-                                               database->hierarchy_id + database->hierarchy_id_length)] =
+            (*times)[HierarchyId(database->hierarchy_id,
+                                 database->hierarchy_id + database->hierarchy_id_length)] =
                 database->issue_time;
             TvsRevocationFreeDb(database);
         }
@@ -55,6 +58,49 @@ bool ReadIssueTimes(const RootCertificate& bytes, IssueTimes* times) noexcept {
     } catch (...) {
         return false;
     }
+}
+
+// The hierarchy ids of the roots the services trust now: the serial numbers of the trusted roots and
+// of the test roots (both of class 0, as a container is verified against them).
+oru::ResultCode TrustedHierarchies(ITvsTrustedRootProvider* trusted, ITvsTestRootProvider* test,
+                                   std::set<HierarchyId>* ids) {
+    RootCertificates roots;
+    oru::ResultCode rc =
+        trusted ? trusted->GetTrustedRootCertificates(0, &roots) : oru::codes::invalid_argument;
+    if (oru::Failed(rc))
+        return rc;
+    if (test) {
+        RootCertificates test_roots;
+        std::uint32_t policy = 0;
+        rc = test->GetTestRootCertificates(0, &test_roots, &policy);
+        if (oru::Failed(rc))
+            return rc;
+        for (const RootCertificate& root : test_roots)
+            roots.push_back(root);
+    }
+    for (const RootCertificate& root : roots) {
+        const common_objects::ParsedRoot parsed(root);
+        if (parsed.ok())
+            ids->insert(parsed.Serial());
+    }
+    return oru::codes::no_error;
+}
+
+// Why a verified container must not replace the current one, or null. Its database of a hierarchy is
+// older than the current one's, or it leaves out the database of a hierarchy that the current one has
+// and whose root is still trusted: a replayed older container could otherwise undo revocations, also by
+// dropping an optional hierarchy's database. Equal, newer and new hierarchies pass.
+const char* ReplacementRefusal(const IssueTimes& current, const IssueTimes& replacement,
+                               const std::set<HierarchyId>& trusted) {
+    for (const auto& [id, issued] : replacement) {
+        const auto old = current.find(id);
+        if (old != current.end() && issued < old->second)
+            return "revocation container is older than the current one";
+    }
+    for (const auto& entry : current)
+        if (replacement.count(entry.first) == 0 && trusted.count(entry.first) != 0)
+            return "revocation container drops the database of a trusted hierarchy";
+    return nullptr;
 }
 
 bool NamesContainer(const StorageUpdateInfo* info) noexcept {
@@ -295,8 +341,6 @@ oru::ResultCode CrlProviderImpl::VerifyUpdate(storage::IDataStorage* storage,
             return oru::codes::no_error;
         }
         oru::objptr_t<ITvsCrlContainer> loaded = LoadContainer(storage);
-        // A container whose database of some hierarchy is older than the current one's is refused, so a
-        // replayed old container cannot undo revocations. Equal, newer and new hierarchies pass.
         {
             oru::objptr_t<ITvsCrlContainer> current;
             {
@@ -314,13 +358,15 @@ oru::ResultCode CrlProviderImpl::VerifyUpdate(storage::IDataStorage* storage,
             IssueTimes before;
             IssueTimes after;
             if (ReadIssueTimes(current_bytes, &before) && ReadIssueTimes(new_bytes, &after)) {
-                for (const auto& [id, issued] : after) {
-                    const auto old = before.find(id);
-                    if (old != before.end() && issued < old->second) {
-                        TVS_CRL_FAIL(Tracer(), oru::codes::invalid_version,
-                                     fail_line.Text("revocation container is older than the current one"));
-                        return oru::codes::invalid_version;
-                    }
+                std::set<HierarchyId> trusted;
+                const oru::ResultCode rc = TrustedHierarchies(m_trusted.get(), m_test.get(), &trusted);
+                if (oru::Failed(rc)) {
+                    TVS_CRL_FAIL(Tracer(), rc, fail_line.Text("failed to get all trusted roots"));
+                    return rc;
+                }
+                if (const char* refusal = ReplacementRefusal(before, after, trusted)) {
+                    TVS_CRL_FAIL(Tracer(), oru::codes::invalid_version, fail_line.Text(refusal));
+                    return oru::codes::invalid_version;
                 }
             }
         }

@@ -146,9 +146,7 @@ TvsHashAlgorithm TvsHasherImpl::GetDigestAlgorithmType() noexcept {
             if (line)
                 line.Text("BEGIN hasher=").Address(m_core).Commit();
         }
-        const TvsHashAlgorithm algorithm = TvsLibraryInitialized() && m_core
-                                               ? m_core->operations->algorithm(m_core)
-                                               : tvsHashAlgorithmInvalid;
+        const TvsHashAlgorithm algorithm = TvsGetHasherAlgorithm(m_core);
         TVS_TRACE_LINE(line, Tracer(), detail);
         if (line)
             WriteEnd(line, algorithm ? oru::codes::no_error : oru::codes::unexpected).Commit();
@@ -192,12 +190,8 @@ oru::ResultCode TvsHasherImpl::FinalizeDigestWithAdditionalContent(TvsByteRange 
                 line.Text(", digestSize=").Unsigned(size).Commit();
             }
         }
-        // The core takes 32-bit lengths: a longer content or buffer is refused, never cut short.
-        TvsResult rc = tvsErrInvalidArgument;
-        if (content_size <= 0xFFFFFFFFu && size <= 0xFFFFFFFFu)
-            rc = TvsFinalizeHasherWithAdditionalContent(m_core, additional_content.first,
-                                                        static_cast<std::uint32_t>(content_size),
-                                                        digest.first, static_cast<std::uint32_t>(size));
+        const TvsResult rc =
+            FinalizeWithAdditionalContent(additional_content.first, content_size, digest.first, size);
         if (rc < 0)
             return CoreFailure(Tracer(), __PRETTY_FUNCTION__, m_core,
                                "TvsFinalizeHasherWithAdditionalContent", rc);
@@ -205,6 +199,23 @@ oru::ResultCode TvsHasherImpl::FinalizeDigestWithAdditionalContent(TvsByteRange 
     } catch (...) {
         return ManagedException(Tracer(), __PRETTY_FUNCTION__, "hasher=", m_core);
     }
+}
+
+// The checks of this layer in their order (a hasher not started is -2 before a wrong buffer size is
+// -3), then the core's steps, which leave the hasher started when one fails. The core takes 32-bit
+// lengths: a longer content or buffer is refused, never cut short.
+TvsResult TvsHasherImpl::FinalizeWithAdditionalContent(const std::uint8_t* content, std::size_t content_size,
+                                                       std::uint8_t* digest, std::size_t size) noexcept {
+    if (!TvsLibraryInitialized())
+        return tvsErrNotInitialized;
+    if (!m_core || (!content && content_size) || !digest)
+        return tvsErrInvalidArgument;
+    if (!TvsIsHasherStarted(m_core))
+        return tvsErrInvalidState;
+    if (content_size > 0xFFFFFFFFu || size != TvsGetHasherDigestLength(m_core))
+        return tvsErrInvalidArgument;
+    return TvsFinishWithAdditionalContent(m_core, content, static_cast<std::uint32_t>(content_size), digest,
+                                          static_cast<std::uint32_t>(size));
 }
 
 oru::ResultCode TvsCreateHasher(oru::ITracer* tracer, TvsHashAlgorithm algorithm,

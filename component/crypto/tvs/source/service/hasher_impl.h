@@ -30,6 +30,9 @@ public:
                                                         TvsOutputRange digest) noexcept override;
 
 private:
+    TvsResult FinalizeWithAdditionalContent(const std::uint8_t* content, std::size_t content_size,
+                                            std::uint8_t* digest, std::size_t size) noexcept;
+
     TvsHasher* m_core;
 };
 

@@ -1,16 +1,16 @@
 #include "service/revocation_checker_factory_impl.h"
 
+#include "common_objects/parsed_root.h"
 #include "common_objects/printers.h"
 #include "rtl/exception_to_result.h"
 #include "rtl/exceptions.h"
 #include "service/internal_factory.h"
 #include "service/utils.h"
-#include "tvs/tvs_certificate.h"
+#include "tvs/tvs_asn.h"
 #include "tvs/tvs_flags.h"
 #include "tvs/tvs_result_codes.h"
 
 #include <atomic>
-#include <cstring>
 #include <stdexcept>
 
 namespace crypto::tvs::service {
@@ -56,8 +56,7 @@ const CheckerEntry* FindEntry(TvsRevocationChecker* checker, const TvsSlice* id)
     if (!id)
         return nullptr;
     for (const CheckerEntry& entry : Self(checker)->entries) {
-        if (entry.hierarchy.size() == id->length &&
-            (id->length == 0 || std::memcmp(entry.hierarchy.data(), id->data, id->length) == 0))
+        if (AsndBlobEqual(id, entry.hierarchy.data(), static_cast<std::uint32_t>(entry.hierarchy.size())))
             return &entry;
     }
     return nullptr;
@@ -116,29 +115,7 @@ TvsResult CheckEntry(TvsRevocationChecker* checker, const TvsSlice* root_serial,
 constexpr TvsRevocationCheckerOperations checker_operations = {AddReference, Release, CheckSerial,
                                                                CheckEntry};
 
-// The parsed certificate of a root; false when the parser refuses it.
-bool ParseRoot(const RootCertificate& root, TvsCertificateRecord* record) noexcept {
-    AsndCertificateRecordInit(record);
-    return AsndParseAndValidateCertificate(record, root.data(), root.size()) == 0;
-}
-
-class ParsedRoot {
-public:
-    explicit ParsedRoot(const RootCertificate& root) noexcept
-        : m_ok(ParseRoot(root, &m_record)) {}
-    ~ParsedRoot() { AsndCertificateRecordFree(&m_record); }
-    ParsedRoot(const ParsedRoot&) = delete;
-    ParsedRoot& operator=(const ParsedRoot&) = delete;
-    bool ok() const noexcept { return m_ok; }
-    Bytes Serial() const {
-        return Bytes(m_record.serial_number.data,
-                     m_record.serial_number.data + m_record.serial_number.length);
-    }
-
-private:
-    TvsCertificateRecord m_record;
-    bool m_ok;
-};
+using common_objects::ParsedRoot;
 
 } // namespace
 

@@ -27,7 +27,8 @@ struct TvsCoreIoReader {
     oru::objptr_t<oru::IIO> stream;
 
     // Seeks from the start to `offset`, then reads; a framework failure reaches the core as its
-    // TvsResult (tvsErrUnknown for codes without their own).
+    // TvsResult (tvsErrUnknown for codes without their own). A stream that reports more bytes than
+    // were asked for has failed (0x80000071 "Invalid result"): the count is never handed on.
     static TvsResult Read(void* context, std::uint64_t offset, std::uint8_t* buffer, std::uint32_t size,
                           std::uint32_t* read) {
         auto* self = static_cast<TvsCoreIoReader*>(context);
@@ -46,6 +47,10 @@ struct TvsCoreIoReader {
         oru::ResultCode rc = stream->Seek(oru::seek_begin, static_cast<std::int64_t>(offset), nullptr);
         if (!oru::Failed(rc))
             rc = stream->Read(buffer, size, read);
+        if (!oru::Failed(rc) && *read > size) {
+            *read = 0;
+            rc = oru::codes::invalid_result;
+        }
         if (oru::Failed(rc)) {
             TVS_TRACE_LINE(line, tracer.get(), FailureLevel(rc));
             if (line)

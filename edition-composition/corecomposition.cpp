@@ -1,4 +1,4 @@
-#include "composition/corecomposition.h"
+#include "corecomposition.h"
 
 #include "common/applicationpaths.h"
 #include "configuration/fixedupdaterconfigurationfile.h"

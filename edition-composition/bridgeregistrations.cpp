@@ -1,4 +1,4 @@
-#include "composition/bridgeregistrations.h"
+#include "bridgeregistrations.h"
 
 #include "agreements_processor.h"
 #include "qplimbcontainer.h"

@@ -1,4 +1,4 @@
-#include "composition/qtmessageline.h"
+#include "qtmessageline.h"
 
 #include <QByteArray>
 #include <QString>
