@@ -1,5 +1,6 @@
 #include "qplimbcontainer.h"
 
+#include "anytag.h"
 #include "duplicateregistrationexception.h"
 #include "invokationexception.h"
 #include "qdependencyargumentsresolver.h"
@@ -149,7 +150,7 @@ QObject* QPlimbContainer::resolve(const QString& interfaceName, const QString& t
 
 QDependencyDescriptor* QPlimbContainer::findDescriptor(const QString& interfaceName,
                                                        const QString& tag) const {
-    static const QString anyTag = QStringLiteral("*");
+    const QString anyTag = ::anyTag();
     QDependencyDescriptor* chosen = nullptr;
     const auto entry = m_registry.find(interfaceName);
     if (entry != m_registry.end()) {

@@ -1,5 +1,6 @@
 #include "corecomposition.h"
 
+#include "anytag.h"
 #include "common/applicationpaths.h"
 #include "configuration/fixedupdaterconfigurationfile.h"
 #include "configuration/iupdatableconfigmanager.h"
@@ -26,12 +27,6 @@
 #include "settings/sensitiveconnectionsettings.h"
 #include "settings/shedulersettings.h"
 #include "settings/updatessourcesettings.h"
-
-namespace {
-
-const QString anyTag = QStringLiteral("*");
-
-} // namespace
 
 void registerSettingsGroups(QPlimbContainer& container) {
     container.registerType<AdditionalSettings>();
@@ -67,7 +62,7 @@ void registerReportsAndCatalogue(QPlimbContainer& container) {
     registerOwnedInstance<IFileLogger>(container, std::make_unique<RotatorFileLoger>(),
                                        QStringLiteral("ReportLog"));
     {
-        QPlimbPointer<IUpdaterConfigurationModel> model(&container, anyTag);
+        QPlimbPointer<IUpdaterConfigurationModel> model(&container, anyTag());
         IFileLogger* traceLog = container.resolve<IFileLogger>(QStringLiteral("TraceLog"));
         IFileLogger* reportLog = container.resolve<IFileLogger>(QStringLiteral("ReportLog"));
         registerOwnedInstance<IReportsManager>(
@@ -79,15 +74,15 @@ void registerReportsAndCatalogue(QPlimbContainer& container) {
     const LocalizationManagerParameters parameters = localizationManagerParameters(fixed);
     registerConfigurationFiles(container, parameters, fixed);
 
-    QPlimbPointer<IUpdaterConfigurationFile> configurationFile(&container, anyTag);
-    QPlimbPointer<ILocalizationManager> localizationManager(&container, anyTag);
+    QPlimbPointer<IUpdaterConfigurationFile> configurationFile(&container, anyTag());
+    QPlimbPointer<ILocalizationManager> localizationManager(&container, anyTag());
     registerOwnedInstance<IUpdatableConfigManager>(
         container,
         std::make_unique<UpdatableConfigManager>(configurationFile.data(), localizationManager.data()),
         QString());
 
     // Nothing is connected to the manager's signals yet: apply() only switches the files.
-    QPlimbPointer<IUpdatableConfigManager> updatableConfigManager(&container, anyTag);
+    QPlimbPointer<IUpdatableConfigManager> updatableConfigManager(&container, anyTag());
     const QString deliveredCatalogue = deliveredConfigurationFilePath();
     if (updatableConfigManager->check(deliveredCatalogue, parameters.deliveredProductsFilePath))
         updatableConfigManager->apply(deliveredCatalogue, parameters.deliveredProductsFilePath);

@@ -2,6 +2,7 @@
 // be known; what neither the agreements record nor the options answer is asked on the console.
 #include "updaterconsolepresenter.h"
 
+#include "anytag.h"
 #include "consoleoutput.h"
 
 #include "ireplivo_agreements.h"
@@ -90,7 +91,7 @@ void UpdaterConsolePresenter::askAgreements(IUpdaterConfigurationModel* model, I
         answer = m_orvAnswer ? *m_orvAnswer : ask(input, orvQuestion);
         setting->storeValue(QVariant(answer));
         setting->notify();
-        QPlimbPointer<IConfigurationFileManager> manager(m_container, QStringLiteral("*"));
+        QPlimbPointer<IConfigurationFileManager> manager(m_container, anyTag());
         manager->saveGroup(model->agreementSettings(), m_configurationFileName);
     } else {
         answer = setting->value();

@@ -1,5 +1,6 @@
 #include "consoleentry.h"
 
+#include "anytag.h"
 #include "consoleoutput.h"
 #include "qtmessagehandler.h"
 #include "runconsole.h"
@@ -19,8 +20,6 @@
 #include <exception>
 
 namespace {
-
-const QString anyTag = QStringLiteral("*");
 
 // The text of the exception being handled: a framework exception's description, a standard exception's
 // what(), nothing for anything else.
@@ -45,15 +44,15 @@ void printSystemError(const QString& text) {
 
 void composeAndLoad(QPlimbContainer& container, const BridgeRegistrations& bridge) {
     composeConsoleApplication(container, bridge);
-    QPlimbPointer<IUpdaterConfigurationLoader> loader(&container, anyTag);
-    QPlimbPointer<IUpdaterConfigurationModel> model(&container, anyTag);
+    QPlimbPointer<IUpdaterConfigurationLoader> loader(&container, anyTag());
+    QPlimbPointer<IUpdaterConfigurationModel> model(&container, anyTag());
     loader->load(model.data());
 }
 
 int runComposed(int argc, char** argv, QPlimbContainer& container) {
     try {
         const int result = runConsole(argc, argv, container);
-        QPlimbPointer<IUpdateProcessor> processor(&container, anyTag);
+        QPlimbPointer<IUpdateProcessor> processor(&container, anyTag());
         processor->shutdown();
         return result;
     } catch (...) {

@@ -1,7 +1,8 @@
 // The console's options: parsing them into the presenter's fields and the settings model, pointing the
-// reports manager at its files, and the journal's start line.
+#include "anytag.h"
 #include "updaterconsolepresenter.h"
 
+#include "anytag.h"
 #include "commandline/commandline.h"
 #include "commandline/commandlineoption.h"
 #include "commandline/helpoption.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-const QString anyTag = QStringLiteral("*");
 const QString proxyPasswordName = QStringLiteral("proxy_password");
 const QString passwordMask = QStringLiteral("********");
 
@@ -187,10 +187,10 @@ void UpdaterConsolePresenter::parseCommandLine(int argc, char** argv) {
     // The settings named by the options; resolving the processor constructs it.
     m_silentMode = silent.isPresent();
     {
-        QPlimbPointer<IUpdaterConfigurationModel> model(m_container, anyTag);
-        QPlimbPointer<IDefaultSettings> defaults(m_container, anyTag);
-        QPlimbPointer<IConfigurationFileManager> manager(m_container, anyTag);
-        QPlimbPointer<IUpdateProcessor> processor(m_container, anyTag);
+        QPlimbPointer<IUpdaterConfigurationModel> model(m_container, anyTag());
+        QPlimbPointer<IDefaultSettings> defaults(m_container, anyTag());
+        QPlimbPointer<IConfigurationFileManager> manager(m_container, anyTag());
+        QPlimbPointer<IUpdateProcessor> processor(m_container, anyTag());
         loadSettingsFile(manager.data(), model.data(), m_configurationFileName, defaults.data(),
                          processor->GetServiceLocator());
     }
@@ -228,7 +228,7 @@ void UpdaterConsolePresenter::configureReports() {
 }
 
 void UpdaterConsolePresenter::logStartParameters(int argc, char** argv) {
-    IReportsManager* reportsManager = m_container->resolve<IReportsManager>(anyTag);
+    IReportsManager* reportsManager = m_container->resolve<IReportsManager>(anyTag());
     const QString parameters = maskedArguments(argc, argv).join(QLatin1Char(' '));
     UpdateObjectManager::logLine(reportsManager,
                                  QStringLiteral("Running TRP with parameters: '%1' ...").arg(parameters),

@@ -1,5 +1,6 @@
 #include "runconsole.h"
 
+#include "anytag.h"
 #include "consolecomposition.h"
 #include "consoleoutput.h"
 #include "updaterconsolepresenter.h"
@@ -27,8 +28,6 @@
 #include <typeinfo>
 
 namespace {
-
-const QString anyTag = QStringLiteral("*");
 
 // Qt's string-based connection; a failed one raises RuntimeInitializationException with the slot's text.
 void connectOrThrow(const QObject* sender, const char* signal, const QObject* receiver, const char* slot,
@@ -97,7 +96,7 @@ QString frameworkMessage(const oru::Exception& exception) {
 
 int runPresenter(int argc, char** argv, QPlimbContainer& container, UpdaterConsolePresenter* presenter) {
     presenter->parseCommandLine(argc, argv);
-    QPlimbPointer<IUpdaterConfigurationModel> model(&container, anyTag);
+    QPlimbPointer<IUpdaterConfigurationModel> model(&container, anyTag());
     if (!QFileInfo(presenter->configurationFileName()).isFile())
         throw IOException(
             (QStringLiteral("Configuration file not found at ") + presenter->configurationFileName())
@@ -105,11 +104,11 @@ int runPresenter(int argc, char** argv, QPlimbContainer& container, UpdaterConso
     if (!presenter->performUpdate())
         return 0;
 
-    QPlimbPointer<IUpdateObjectManager> objectManager(&container, anyTag);
-    QPlimbPointer<IUpdateProcessor> processor(&container, anyTag);
+    QPlimbPointer<IUpdateObjectManager> objectManager(&container, anyTag());
+    QPlimbPointer<IUpdateProcessor> processor(&container, anyTag());
     presenter->askAgreements(model.data(), processor.data());
-    QPlimbPointer<IUpdatableConfigManager> configManager(&container, anyTag);
-    QPlimbPointer<IReportsManager> reportsManager(&container, anyTag);
+    QPlimbPointer<IUpdatableConfigManager> configManager(&container, anyTag());
+    QPlimbPointer<IReportsManager> reportsManager(&container, anyTag());
     connectRun(presenter, processor.data(), configManager.data(), reportsManager.data());
 
     const UpdateObjectMap request = objectManager->build(presenter->loadingRequest());
@@ -131,7 +130,7 @@ int runPresenter(int argc, char** argv, QPlimbContainer& container, UpdaterConso
 int runConsole(int argc, char** argv, QPlimbContainer& container) {
     try {
         registerConsoleTypes(container);
-        QPlimbPointer<UpdaterConsolePresenter> presenter(&container, anyTag);
+        QPlimbPointer<UpdaterConsolePresenter> presenter(&container, anyTag());
         return runPresenter(argc, argv, container, presenter.data());
     } catch (const oru::Exception& exception) {
         printError(frameworkMessage(exception));

@@ -1,5 +1,6 @@
 #include "updaterconsolepresenter.h"
 
+#include "anytag.h"
 #include "consoleoutput.h"
 
 #include "qplimbcontainer.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const QString anyTag = QStringLiteral("*");
 const QString sourceTag = QStringLiteral("rp");
 
 } // namespace
@@ -33,10 +33,10 @@ UpdaterConsolePresenter::UpdaterConsolePresenter(QPlimbContainer* container,
     , m_silentVisitor(silent)
     , m_reportFileVisitor(reportFile) {
     if (m_configurationFileName.isEmpty()) {
-        QPlimbPointer<IConfigurationFileManager> manager(m_container, anyTag);
+        QPlimbPointer<IConfigurationFileManager> manager(m_container, anyTag());
         m_configurationFileName = manager->settingsFilePath();
     }
-    m_reportsManager = m_container->resolve<IReportsManager>(anyTag);
+    m_reportsManager = m_container->resolve<IReportsManager>(anyTag());
 }
 
 LoadingStructures UpdaterConsolePresenter::loadingRequest() const {

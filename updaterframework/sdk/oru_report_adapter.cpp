@@ -1,5 +1,6 @@
 #include "oru_report_adapter.h"
 
+#include "anytag.h"
 #include "bridge_services.h"
 #include "trace_current_exception.h"
 
@@ -43,7 +44,7 @@ OruReportAdapter::OruReportAdapter(oru::IServiceLocator* locator, QPlimbContaine
     // Only the reports manager here: the processor is being built when its adapter is made.
     try {
         if (OnApplicationThread())
-            m_reportsManager = m_container->resolve<IReportsManager>(QStringLiteral("*"));
+            m_reportsManager = m_container->resolve<IReportsManager>(anyTag());
     } catch (const std::exception&) {
         // Resolved again at SetTasksWeights.
     }
@@ -60,9 +61,9 @@ void OruReportAdapter::ResolveMissing() {
         return;
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_reportsManager)
-        m_reportsManager = m_container->resolve<IReportsManager>(QStringLiteral("*"));
+        m_reportsManager = m_container->resolve<IReportsManager>(anyTag());
     if (!m_processor)
-        m_processor = m_container->resolve<IUpdateProcessor>(QStringLiteral("*"));
+        m_processor = m_container->resolve<IUpdateProcessor>(anyTag());
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "trpc_update_events_subscriber.h"
 
+#include "anytag.h"
 #include "trace_current_exception.h"
 #include "tvs_data_storage.h"
 #include "tvs_services.h"
@@ -82,7 +83,7 @@ public:
         try {
             if (!info || info->component != configuration_component)
                 return oru::codes::no_error;
-            QPlimbPointer<IUpdatableConfigManager> manager(m_container, QStringLiteral("*"));
+            QPlimbPointer<IUpdatableConfigManager> manager(m_container, anyTag());
             requireManager(manager);
             if (!manager->apply(m_updaterXmlPath, m_localeProductsPath)) {
                 update_processor::traceLine(
@@ -106,7 +107,7 @@ private:
     oru::ResultCode checkConfiguration(const updater::UpdateInfo& info) {
         m_updaterXmlPath = deliveredPath(info, catalogue_file);
         m_localeProductsPath = deliveredPath(info, products_texts_file);
-        QPlimbPointer<IUpdatableConfigManager> manager(m_container, QStringLiteral("*"));
+        QPlimbPointer<IUpdatableConfigManager> manager(m_container, anyTag());
         requireManager(manager);
         return manager->check(m_updaterXmlPath, m_localeProductsPath) ? oru::codes::no_error
                                                                       : oru::codes::unspecified_error;

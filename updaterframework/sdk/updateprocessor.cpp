@@ -1,6 +1,7 @@
 #include "updateprocessor.h"
 
 #include "agreements_registration.h"
+#include "anytag.h"
 #include "bridge_services.h"
 #include "iagreements_processor.h"
 #include "init_licensing.h"
@@ -60,7 +61,7 @@ IUpdaterConfigurationModel* checkedModel(IUpdaterConfigurationModel* model) {
 
 // The reports manager that the end of a run and the tracer write through, from the container's thread.
 IReportsManager* resolveReportsManager(QPlimbContainer* container) {
-    IReportsManager* reportsManager = container->resolve<IReportsManager>(QStringLiteral("*"));
+    IReportsManager* reportsManager = container->resolve<IReportsManager>(anyTag());
     if (!reportsManager)
         throw std::runtime_error("IReportsManager is not registered");
     return reportsManager;
@@ -80,7 +81,7 @@ UpdateProcessor::UpdateProcessor(IUpdaterConfigurationModel* model, QPlimbContai
                                  ILocalizationManager* localizationManager)
     : m_container(checkedContainer(container))
     , m_model(checkedModel(model))
-    , m_agreementsProcessor(m_container, QStringLiteral("*")) {
+    , m_agreementsProcessor(m_container, anyTag()) {
     namespace ids = bridge::clsids;
     namespace iids = bridge::service_iids;
     oru::IServiceLocator* locator = GetServiceLocator();

@@ -1,11 +1,11 @@
 #include "application/runapplication.h"
 
+#include "anytag.h"
 #include "application/fatalerror.h"
 #include "application/guiapplication.h"
 #include "application/guiresources.h"
 #include "application/pendingexception.h"
 #include "presenter/iupdaterapplicationpresenter.h"
-#include "shared/anytag.h"
 
 #include "configuration/iupdaterconfigurationloader.h"
 #include "localization/ilocalizationmanager.h"

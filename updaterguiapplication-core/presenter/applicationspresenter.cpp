@@ -1,8 +1,8 @@
 #include "presenter/applicationspresenter.h"
 
+#include "anytag.h"
 #include "presenter/requirearguments.h"
 #include "presenter/settingvalue.h"
-#include "shared/anytag.h"
 #include "shared/connectioncheck.h"
 #include "view/applicationsview.h"
 #include "view/guibinding.h"

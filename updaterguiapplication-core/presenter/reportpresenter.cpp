@@ -1,7 +1,7 @@
 #include "presenter/reportpresenter.h"
 
+#include "anytag.h"
 #include "presenter/requirearguments.h"
-#include "shared/anytag.h"
 #include "shared/connectioncheck.h"
 #include "view/reportview.h"
 

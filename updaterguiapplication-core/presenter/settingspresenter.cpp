@@ -1,7 +1,7 @@
 #include "presenter/settingspresenter.h"
 
+#include "anytag.h"
 #include "presenter/settingvalue.h"
-#include "shared/anytag.h"
 #include "shared/connectioncheck.h"
 #include "view/settingsview.h"
 

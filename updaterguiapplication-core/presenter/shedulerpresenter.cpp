@@ -1,5 +1,6 @@
 #include "presenter/shedulerpresenter.h"
 
+#include "anytag.h"
 #include "view/shedulerview.h"
 
 #include "common/argumentexception.h"
@@ -23,7 +24,7 @@ ShedulerPresenter::ShedulerPresenter(ShedulerView* view, IUpdaterConfigurationMo
     : m_view(view)
     , m_model(model)
     , m_guiBinding(guiBinding)
-    , m_copy(checkedContainer(container), QStringLiteral("*")) {
+    , m_copy(checkedContainer(container), anyTag()) {
     if (!view)
         throw ArgumentException("view");
     if (!model)

@@ -1,6 +1,7 @@
 // The main presenter's construction and wiring.
 #include "presenter/updaterapplicationpresenter.h"
 
+#include "anytag.h"
 #include "presenter/iaboutpresenter.h"
 #include "presenter/iapplicationspresenter.h"
 #include "presenter/ieulapresenter.h"
@@ -9,7 +10,6 @@
 #include "presenter/isettingspresenter.h"
 #include "presenter/ishedulerpresenter.h"
 #include "presenter/settingvalue.h"
-#include "shared/anytag.h"
 #include "shared/connectioncheck.h"
 #include "shared/editionicon.h"
 #include "view/agreementsrecord.h"

@@ -1,10 +1,10 @@
 // The main presenter's run() and slots.
 #include "presenter/updaterapplicationpresenter.h"
 
+#include "anytag.h"
 #include "presenter/iapplicationspresenter.h"
 #include "presenter/ireportpresenter.h"
 #include "presenter/settingvalue.h"
-#include "shared/anytag.h"
 #include "shared/editionicon.h"
 #include "view/itrayiconview.h"
 #include "view/updaterview.h"

@@ -1,6 +1,6 @@
 #include "view/agreementsrecord.h"
 
-#include "shared/anytag.h"
+#include "anytag.h"
 
 #include "rtl/exceptions.h"
 #include "rtl/service_locator.h"

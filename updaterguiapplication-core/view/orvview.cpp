@@ -2,7 +2,7 @@
 
 #include "ui_orvview.h"
 
-#include "shared/anytag.h"
+#include "anytag.h"
 #include "shared/connectioncheck.h"
 #include "view/agreementdialog.h"
 #include "view/agreementsrecord.h"

@@ -1,6 +1,6 @@
 #include "view/settingsview.h"
 
-#include "shared/anytag.h"
+#include "anytag.h"
 #include "shared/connectioncheck.h"
 #include "shared/editionicon.h"
 #include "view/agreementsrecord.h"
