@@ -1,17 +1,20 @@
 #include "staging.h"
 
+#include "destination_folder.h"
 #include "index_path.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace updater_engine {
 
 namespace {
 
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Removes everything below the folder; takes over the descriptor.
 bool RemoveBelow(int dir_fd) {
     DIR* dir = ::fdopendir(dir_fd);
     if (!dir) {
@@ -23,89 +26,89 @@ bool RemoveBelow(int dir_fd) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st;
-        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            const int sub =
-                ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ok = sub >= 0 && RemoveBelow(sub) && ok;
-            ok = ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR) == 0 && ok;
-        } else {
-            ok = ::unlinkat(::dirfd(dir), name.c_str(), 0) == 0 && ok;
-        }
+        ok = RemoveTree(::dirfd(dir), name) && ok;
     }
     ::closedir(dir);
     return ok;
 }
 
-bool MakeEmptyFolder(const std::string& folder) {
+// The staging folder `name` in `parent` made anew: what an earlier run left there goes to `leftover`
+// first (a real folder), then it is removed. Invalid when it cannot be made.
+UniqueFd MakeEmpty(int parent, const std::string& name, const Staging::Leftover& leftover) {
     struct stat st;
-    if (::lstat(folder.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode))
-            return false;
-        if (!RemoveTree(folder))
-            return false;
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            UniqueFd old(::openat(parent, name.c_str(), folder_flags));
+            if (old.Valid() && leftover)
+                leftover(old.Get());
+        }
+        if (!RemoveTree(parent, name))
+            return {};
     }
-    return ::mkdir(folder.c_str(), 0700) == 0;
+    if (::mkdirat(parent, name.c_str(), 0700) != 0)
+        return {};
+    return UniqueFd(::openat(parent, name.c_str(), folder_flags));
+}
+
+UniqueFd Duplicate(int fd) {
+    return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
 
 } // namespace
 
-bool RemoveTree(const std::string& folder) {
+bool RemoveTree(int parent_fd, const std::string& name) {
     struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0)
+    if (::fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(st.st_mode))
-        return ::unlink(folder.c_str()) == 0;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    RemoveBelow(fd);
-    return ::rmdir(folder.c_str()) == 0;
+        return ::unlinkat(parent_fd, name.c_str(), 0) == 0;
+    const int fd = ::openat(parent_fd, name.c_str(), folder_flags);
+    if (fd >= 0)
+        RemoveBelow(fd);
+    return ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-std::optional<Staging> Staging::Open(const std::string& destination, const std::string& temp_folder) {
+std::optional<Staging> Staging::Open(const DestinationFolder& destination, const std::string& temp_folder,
+                                     const Leftover& leftover) {
     struct stat dest;
-    if (::stat(destination.c_str(), &dest) != 0 || !S_ISDIR(dest.st_mode))
+    if (::fstat(destination.Fd(), &dest) != 0)
         return std::nullopt;
-    std::string hidden = destination;
-    if (hidden.back() != '/')
-        hidden.push_back('/');
-    hidden += staging_folder_name;
-    struct stat temp;
-    if (!temp_folder.empty() && ::stat(temp_folder.c_str(), &temp) == 0 && S_ISDIR(temp.st_mode) &&
-        temp.st_dev == dest.st_dev) {
-        std::string folder = temp_folder;
-        if (folder.back() != '/')
-            folder.push_back('/');
-        folder += "replivo-" + std::to_string(dest.st_dev) + "-" + std::to_string(dest.st_ino);
-        if (MakeEmptyFolder(folder)) {
-            RemoveTree(hidden); // left by an earlier run that staged in the destination
-            return Staging(std::move(folder));
+    const std::string hidden(staging_folder_name);
+    if (!temp_folder.empty()) {
+        UniqueFd temp(::open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (temp.Valid() && ::fstat(temp.Get(), &st) == 0 && st.st_dev == dest.st_dev) {
+            const std::string name =
+                "replivo-" + std::to_string(dest.st_dev) + "-" + std::to_string(dest.st_ino);
+            // A hidden folder an earlier run left in the destination (it staged there) comes first.
+            struct stat old;
+            if (::fstatat(destination.Fd(), hidden.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISDIR(old.st_mode)) {
+                    UniqueFd left(::openat(destination.Fd(), hidden.c_str(), folder_flags));
+                    if (left.Valid() && leftover)
+                        leftover(left.Get());
+                }
+                RemoveTree(destination.Fd(), hidden);
+            }
+            UniqueFd fd = MakeEmpty(temp.Get(), name, leftover);
+            if (fd.Valid())
+                return Staging(std::move(temp), name, std::move(fd));
         }
     }
-    if (MakeEmptyFolder(hidden))
-        return Staging(std::move(hidden));
-    return std::nullopt;
-}
-
-Staging::Staging(std::string folder)
-    : m_folder(std::move(folder)) {}
-
-Staging::Staging(Staging&& other) noexcept
-    : m_folder(std::move(other.m_folder))
-    , m_next(other.m_next) {
-    other.m_folder.clear();
+    UniqueFd parent = Duplicate(destination.Fd());
+    if (!parent.Valid())
+        return std::nullopt;
+    UniqueFd fd = MakeEmpty(parent.Get(), hidden, leftover);
+    if (!fd.Valid())
+        return std::nullopt;
+    return Staging(std::move(parent), hidden, std::move(fd));
 }
 
 Staging::~Staging() {
-    if (!m_folder.empty())
-        RemoveTree(m_folder);
-}
-
-std::string Staging::NewFileName() { // one thread at a time
-    return m_folder + "/" + std::to_string(m_next++);
+    if (!m_fd.Valid())
+        return;
+    m_fd.Reset();
+    RemoveTree(m_parent.Get(), m_name);
 }
 
 } // namespace updater_engine

@@ -200,7 +200,8 @@ TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
         WriteFile(source + "/a.bin", "aaaa");
         WriteFile(source + "/b.bin", "bbbb");
         WriteFile(source + "/" + index_path,
-                  SignedIndex({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "bbbb")}));
+                  SignedIndex({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "bbbb")}, "index",
+                              "2023-06-01T00:00:00Z"));
         EngineHarness engine;
         UseSource(engine, source);
         engine.AddRetranslation(index_path, dest, "A");
