@@ -105,6 +105,18 @@ TEST_F(UpdateTask, KeepsTrackOfSubscribers) {
     EXPECT_EQ(source->Unsubscribe(nullptr), oru::codes::not_found);
 }
 
+// With no run started, Stop has nothing to stop and no end to report.
+TEST_F(UpdateTask, StopWithoutARunAnswersInvalidStateAndReportsNothing) {
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddTarget();
+    EXPECT_EQ(engine.Stop(), oru::codes::invalid_state);
+    EXPECT_EQ(engine.Stop(), oru::codes::invalid_state);
+    EXPECT_FALSE(engine.Wait(std::chrono::seconds(1)).stopped);
+    EXPECT_TRUE(engine.Events().published.empty());
+    EXPECT_TRUE(engine.Events().calls.empty());
+}
+
 TEST_F(UpdateTask, RefusesASecondStartWhileARunGoesOnAndStopsWithoutReporting) {
     auto server = SlowSource(4, 512 * 1024);
     ASSERT_TRUE(server->Running());
@@ -147,11 +159,14 @@ int BridgePercent(const std::vector<std::uint32_t>& weights, std::uint32_t stage
 // the bridge weighs the stages it rises steadily, stage by stage, and reaches 100 with the run's last
 // event.
 TEST_F(UpdateTask, ReportsTheRunsProgressThroughItsStatisticsFacet) {
-    MakeSource(Path("one"), "index/one.xml", {"A"}, 6, 20000);
-    MakeSource(Path("one"), "index/two.xml", {"B"}, 2, 1000, 2);
-    MakeSource(Path("one"), "index/three.xml", {"C"}, 3, 3000, 3);
+    MakeSource(Path("www"), "index/one.xml", {"A"}, 6, 20000);
+    MakeSource(Path("www"), "index/two.xml", {"B"}, 2, 1000, 2);
+    MakeSource(Path("www"), "index/three.xml", {"C"}, 3, 3000, 3);
+    ::mkdir(Path("nginx").c_str(), 0755);
+    HttpServer server(Path("www"), Path("nginx"), {});
+    ASSERT_TRUE(server.Running()) << server.Error();
     EngineHarness engine;
-    UseSource(engine, Path("one"));
+    UseSource(engine, server.Address());
     engine.AddTarget();
     engine.AddRetranslation("index/one.xml", Path("dest1"), "A");
     engine.AddRetranslation("index/two.xml", Path("dest2"), "B");
