@@ -11,6 +11,20 @@ namespace {
 
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// A name that stays in its folder: not empty, "." or "..". (A safe path has only such names; this
+// keeps a walk from leaving the folder whatever path it is given.)
+bool StaysIn(const std::string& name) {
+    return !name.empty() && name != "." && name != "..";
+}
+
+Lookup Refused(std::string at) {
+    Lookup lookup;
+    lookup.found = Lookup::Found::failed;
+    lookup.at = std::move(at);
+    lookup.error = EINVAL;
+    return lookup;
+}
+
 // Why `name` in `dir` could not be opened as a folder (`error` from openat); `at` names it.
 Lookup Classify(int dir, const std::string& name, std::string at, int error) {
     Lookup lookup;
@@ -77,6 +91,10 @@ UniqueFd DestinationFolder::OpenFolder(std::string_view relative, Lookup* lookup
         const std::size_t slash = relative.find('/', start);
         const std::size_t end = slash == std::string_view::npos ? relative.size() : slash;
         const std::string name(relative.substr(start, end - start));
+        if (!StaysIn(name)) {
+            *lookup = Refused(std::string(relative.substr(0, end)));
+            return {};
+        }
         int fd = ::openat(current.Get(), name.c_str(), folder_flags);
         if (fd < 0 && errno == ENOENT && made) {
             if (::mkdirat(current.Get(), name.c_str(), 0777) == 0)
@@ -105,6 +123,10 @@ DestinationFolder::Parent DestinationFolder::OpenParent(std::string_view relativ
     const std::string_view folder = FolderOf(relative);
     Parent parent;
     parent.name = std::string(relative.substr(folder.empty() ? 0 : folder.size() + 1));
+    if (!StaysIn(parent.name)) {
+        *lookup = Refused(std::string(relative));
+        return parent;
+    }
     parent.fd = OpenFolder(folder, lookup, made);
     if (!parent.fd.Valid() && lookup->found == Lookup::Found::missing)
         lookup->at = std::string(relative);

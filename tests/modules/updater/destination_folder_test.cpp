@@ -6,6 +6,7 @@
 #include "run_fixture.h"
 #include "test_servers.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,16 +20,16 @@ const std::string index_path = "index/u0607g.xml";
 
 class Destination : public RunTest {
 protected:
-    struct Snapshot {
-        std::map<std::string, std::string> files;
-        std::map<std::string, std::pair<std::uint64_t, std::int64_t>> stamps;
-        std::vector<std::string> folders;
-        friend bool operator==(const Snapshot& a, const Snapshot& b) {
-            return a.files == b.files && a.stamps == b.stamps && a.folders == b.folders;
+    // The names in a folder, whatever they are.
+    static std::vector<std::string> Entries(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                    names.push_back(entry->d_name);
+            ::closedir(dir);
         }
-    };
-    static Snapshot Take(const std::string& folder) {
-        return {Tree(folder), Stamps(folder), Folders(folder)};
+        return names;
     }
     static bool IsLink(const std::string& path) {
         struct stat st;
@@ -57,6 +58,9 @@ TEST_F(Destination, TheWalkStopsAtEveryLinkAndNamesIt) {
         {"linked/deeper/x.bin", Lookup::Found::link, "linked"},
         {"bases/file-link.bin", Lookup::Found::link, "bases/file-link.bin"},
         {"bases/a.bin/x", Lookup::Found::not_folder, "bases/a.bin"},
+        {"bases/../../outside/secret.bin", Lookup::Found::failed, "bases/.."}, // never leaves the folder
+        {"..", Lookup::Found::failed, ".."},
+        {"bases/", Lookup::Found::failed, "bases/"},
     };
     for (const Case& c : cases) {
         const Lookup lookup = folder.Find(c.path);
@@ -186,6 +190,7 @@ TEST_F(Destination, ALinkWhereTheMirrorBelongsFailsTheStageAndNothingOutsideIsTo
             EXPECT_EQ(Tree(dest), expected);
             ExpectNoStaging(dest, Path("temp"));
             EXPECT_FALSE(IsLink(dest + "/.replivo-staging"));
+            EXPECT_TRUE(Entries(Path("temp")).empty()); // the link in the temporary folder is gone too
             continue;
         }
         EXPECT_EQ(outcome.result, -7);

@@ -300,7 +300,8 @@ TEST_F(HttpSource, ARunAlwaysEndsWhateverTheServerSends) {
         EXPECT_EQ(outcome.result, c.result);
         // Within the time-outs: the stall time once (with a second for the check's own steps), at once
         // for the rest.
-        EXPECT_LT(took, std::chrono::milliseconds(stall_seconds * 1000 * 7 / 4));
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
+                  stall_seconds * 1000 * 7 / 4);
         EXPECT_TRUE(Tree(Path("dest")).empty());
         ExpectNoStaging(Path("dest"), Path("temp"));
         bool reported = false;

@@ -44,18 +44,6 @@ protected:
         WriteFile(folder + "/" + index_path, SignedIndex(lines));
     }
 
-    struct Snapshot {
-        std::map<std::string, std::string> files;
-        std::map<std::string, std::pair<std::uint64_t, std::int64_t>> stamps;
-        std::vector<std::string> folders;
-        friend bool operator==(const Snapshot& a, const Snapshot& b) {
-            return a.files == b.files && a.stamps == b.stamps && a.folders == b.folders;
-        }
-    };
-    static Snapshot Take(const std::string& folder) {
-        return {Tree(folder), Stamps(folder), Folders(folder)};
-    }
-
     // The report's failure lines that name `path`.
     static bool Named(EngineHarness& engine, const std::string& path) {
         std::lock_guard<std::mutex> guard(engine.Events().lock);

@@ -63,6 +63,20 @@ protected:
         return {path, component, content.size(), sample_source::Streebog256Hex(content)};
     }
 
+    // What a folder holds, byte for byte: its files with their inodes and modification times, and its
+    // folders (links not followed).
+    struct Snapshot {
+        std::map<std::string, std::string> files;
+        std::map<std::string, std::pair<std::uint64_t, std::int64_t>> stamps;
+        std::vector<std::string> folders;
+        friend bool operator==(const Snapshot& a, const Snapshot& b) {
+            return a.files == b.files && a.stamps == b.stamps && a.folders == b.folders;
+        }
+    };
+    static Snapshot Take(const std::string& folder) {
+        return {Tree(folder), Stamps(folder), Folders(folder)};
+    }
+
     // No staging folder is left in the destination or the temporary folder.
     void ExpectNoStaging(const std::string& destination, const std::string& temp) {
         for (const auto& [path, content] : Tree(destination))

@@ -1,4 +1,5 @@
 // The engine's update index format: what it reads, and every form it refuses.
+#include "published_time.h"
 #include "update_index.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ TEST(UpdateIndex, ReadsEntriesInDocumentOrder) {
     EXPECT_EQ(parsed.index.entries[0].size, 3u);
     EXPECT_EQ(parsed.index.entries[1].size, 18446744073709551615u);
     EXPECT_EQ(parsed.index.entries[1].digest[0], 0xFF);
-    EXPECT_EQ(parsed.index.published, 1709251199);   // 2024-02-29T23:59:59Z
+    EXPECT_EQ(parsed.index.published, 1709251199);
+    EXPECT_EQ(updater_engine::PublishedTimeText(parsed.index.published), "2024-02-29T23:59:59Z");
     EXPECT_EQ(StatusOf(Index("")), IndexStatus::ok); // an empty index is an index
     EXPECT_EQ(StatusOf(Index("", "published=\"1970-01-01T00:00:00Z\" format=\"1\"")), IndexStatus::ok);
 }
