@@ -190,8 +190,10 @@ bool Publication::PlaceEntry(Entry& entry, Lookup* failure) {
     return true;
 }
 
-void Publication::Undo(const PublicationReport& report) {
+bool Publication::Undo(const PublicationReport& report) {
+    m_restored = true;
     const auto tell = [&](const std::string& text, const std::string& path) {
+        m_restored = false;
         if (report)
             report(true, text, path);
     };
@@ -222,8 +224,12 @@ void Publication::Undo(const PublicationReport& report) {
     SyncFolders();
     m_made.clear();
     m_folders.clear();
-    ::unlinkat(m_staging, journal_name, 0);
-    ::fsync(m_staging);
+    // A journal whose undo is incomplete stays: the next run tries the rest again.
+    if (m_restored) {
+        ::unlinkat(m_staging, journal_name, 0);
+        ::fsync(m_staging);
+    }
+    return m_restored;
 }
 
 std::size_t Publication::Commit() {
@@ -248,11 +254,11 @@ void Publication::SyncFolders() {
     }
 }
 
-void FinishInterruptedPublication(const DestinationFolder& destination, int staging_fd,
+bool FinishInterruptedPublication(const DestinationFolder& destination, int staging_fd,
                                   const PublicationReport& report) {
     const std::string journal = ReadWhole(staging_fd, journal_name);
     if (journal.empty())
-        return; // no publication had begun
+        return true; // no publication had begun
     struct Placed {
         std::string staged;
         bool had_file;
@@ -289,9 +295,9 @@ void FinishInterruptedPublication(const DestinationFolder& destination, int stag
         }
     }
     if (!complete) {
-        report(true, "The journal of an interrupted publication cannot be read; it is left as it is",
+        report(true, "The journal of an interrupted publication cannot be read; its staging folder is kept",
                destination.Path());
-        return;
+        return false;
     }
 
     struct stat st;
@@ -299,22 +305,31 @@ void FinishInterruptedPublication(const DestinationFolder& destination, int stag
         for (const std::string& path : removals)
             destination.RemoveFile(path);
         report(false, "An interrupted publication was finished", destination.Path());
-        return;
+        return true;
     }
+    bool restored = true;
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
         Lookup lookup;
         const DestinationFolder::Parent parent = destination.OpenParent(it->path, &lookup);
-        if (!parent.fd.Valid())
-            continue; // its folder is not there: nothing was placed
         const std::string aside = AsideName(it->staged);
         struct stat kept;
+        if (!parent.fd.Valid()) {
+            // Its folder is not there (nothing was placed), or cannot be reached now.
+            if (it->had_file && Exists(staging_fd, aside, &kept)) {
+                report(true, "The earlier file cannot be put back", it->path);
+                restored = false;
+            }
+            continue;
+        }
         if (it->had_file) {
             // The file kept aside goes back (a hard link to the file still in place changes nothing).
             if (Exists(staging_fd, aside, &kept) &&
                 ::renameat(staging_fd, aside.c_str(), parent.fd.Get(), parent.name.c_str()) != 0 &&
                 !(Exists(parent.fd.Get(), parent.name, &st) && st.st_ino == kept.st_ino &&
-                  st.st_dev == kept.st_dev))
+                  st.st_dev == kept.st_dev)) {
                 report(true, "The earlier file cannot be put back", it->path);
+                restored = false;
+            }
         } else if (!Exists(staging_fd, it->staged, &kept) && Exists(parent.fd.Get(), parent.name, &st) &&
                    S_ISREG(st.st_mode)) {
             ::unlinkat(parent.fd.Get(), parent.name.c_str(), 0); // placed where no file was
@@ -327,7 +342,13 @@ void FinishInterruptedPublication(const DestinationFolder& destination, int stag
         if (parent.fd.Valid())
             ::unlinkat(parent.fd.Get(), parent.name.c_str(), AT_REMOVEDIR); // only an empty real folder
     }
+    if (!restored) {
+        report(true, "An interrupted publication cannot be undone whole now; its staging folder is kept",
+               destination.Path());
+        return false;
+    }
     report(false, "An interrupted publication was undone", destination.Path());
+    return true;
 }
 
 } // namespace updater_engine

@@ -41,10 +41,14 @@ public:
     bool Empty() const { return m_entries.empty() && m_removals.empty(); }
 
     // Writes the journal and places every file. False when something fails; then everything placed is
-    // undone (what cannot be put back goes to `report`) and `*failure` says what stopped it and where.
+    // undone (what cannot be put back goes to `report`, and Restored says whether all was) and
+    // `*failure` says what stopped it and where.
     bool Apply(Lookup* failure, const PublicationReport& report);
-    // Takes an applied publication back; what cannot be put back goes to `report`.
-    void Undo(const PublicationReport& report);
+    // Takes an applied publication back; what cannot be put back goes to `report`. False when
+    // something could not be put back.
+    bool Undo(const PublicationReport& report);
+    // Whether the last undo put everything back.
+    bool Restored() const { return m_restored; }
     // Makes an applied publication final and removes the files planned for removal; their number.
     std::size_t Commit();
 
@@ -67,11 +71,13 @@ private:
     std::vector<std::string> m_removals;
     std::vector<std::string> m_made;           // the folders made, parents first
     std::map<std::string, UniqueFd> m_folders; // the folders placed into, while applying or undoing
+    bool m_restored = true;
 };
 
 // What a run does with a staging folder an interrupted run of the destination left: a committed
-// publication is finished, any other undone; a line about it goes to `report`.
-void FinishInterruptedPublication(const DestinationFolder& destination, int staging_fd,
+// publication is finished, any other undone; a line about it goes to `report`. False when the folder
+// must be kept: its journal cannot be read, or not every file it kept aside can be put back now.
+bool FinishInterruptedPublication(const DestinationFolder& destination, int staging_fd,
                                   const PublicationReport& report);
 
 } // namespace updater_engine

@@ -32,19 +32,21 @@ bool RemoveBelow(int dir_fd) {
     return ok;
 }
 
-// The staging folder `name` in `parent` made anew: what an earlier run left there goes to `leftover`
-// first (a real folder), then it is removed. Invalid when it cannot be made.
-UniqueFd MakeEmpty(int parent, const std::string& name, const Staging::Leftover& leftover) {
+// Settles what an earlier run left at `name` in `parent`: a real folder goes to `leftover` first, then
+// whatever is there is removed (a link itself). False when it is kept or cannot be removed.
+bool Settle(int parent, const std::string& name, const Staging::Leftover& leftover) {
     struct stat st;
-    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            UniqueFd old(::openat(parent, name.c_str(), folder_flags));
-            if (old.Valid() && leftover)
-                leftover(old.Get());
-        }
-        if (!RemoveTree(parent, name))
-            return {};
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode) && leftover) {
+        UniqueFd old(::openat(parent, name.c_str(), folder_flags));
+        if (old.Valid() && !leftover(old.Get()))
+            return false;
     }
+    return RemoveTree(parent, name);
+}
+
+UniqueFd MakeFolder(int parent, const std::string& name) {
     if (::mkdirat(parent, name.c_str(), 0700) != 0)
         return {};
     return UniqueFd(::openat(parent, name.c_str(), folder_flags));
@@ -74,38 +76,35 @@ std::optional<Staging> Staging::Open(const DestinationFolder& destination, const
     if (::fstat(destination.Fd(), &dest) != 0)
         return std::nullopt;
     const std::string hidden(staging_folder_name);
+    const std::string in_temp = "replivo-" + std::to_string(dest.st_dev) + "-" + std::to_string(dest.st_ino);
+    UniqueFd temp;
     if (!temp_folder.empty()) {
-        UniqueFd temp(::open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        temp = UniqueFd(::open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat st;
-        if (temp.Valid() && ::fstat(temp.Get(), &st) == 0 && st.st_dev == dest.st_dev) {
-            const std::string name =
-                "replivo-" + std::to_string(dest.st_dev) + "-" + std::to_string(dest.st_ino);
-            // A hidden folder an earlier run left in the destination (it staged there) comes first.
-            struct stat old;
-            if (::fstatat(destination.Fd(), hidden.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-                if (S_ISDIR(old.st_mode)) {
-                    UniqueFd left(::openat(destination.Fd(), hidden.c_str(), folder_flags));
-                    if (left.Valid() && leftover)
-                        leftover(left.Get());
-                }
-                RemoveTree(destination.Fd(), hidden);
-            }
-            UniqueFd fd = MakeEmpty(temp.Get(), name, leftover);
-            if (fd.Valid())
-                return Staging(std::move(temp), name, std::move(fd));
-        }
+        if (temp.Valid() && (::fstat(temp.Get(), &st) != 0 || st.st_dev != dest.st_dev))
+            temp.Reset(); // on another file system: files could not be renamed into place
+    }
+    // What earlier runs left at either place comes first; while one of them must be kept (it holds
+    // earlier files not yet put back) the destination takes no new publication.
+    if (!Settle(destination.Fd(), hidden, leftover) ||
+        (temp.Valid() && !Settle(temp.Get(), in_temp, leftover)))
+        return std::nullopt;
+    if (temp.Valid()) {
+        UniqueFd fd = MakeFolder(temp.Get(), in_temp);
+        if (fd.Valid())
+            return Staging(std::move(temp), in_temp, std::move(fd));
     }
     UniqueFd parent = Duplicate(destination.Fd());
     if (!parent.Valid())
         return std::nullopt;
-    UniqueFd fd = MakeEmpty(parent.Get(), hidden, leftover);
+    UniqueFd fd = MakeFolder(parent.Get(), hidden);
     if (!fd.Valid())
         return std::nullopt;
     return Staging(std::move(parent), hidden, std::move(fd));
 }
 
 Staging::~Staging() {
-    if (!m_fd.Valid())
+    if (!m_fd.Valid() || m_keep)
         return;
     m_fd.Reset();
     RemoveTree(m_parent.Get(), m_name);

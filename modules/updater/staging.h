@@ -4,8 +4,8 @@
 // destination's file system, else the hidden folder ".replivo-staging" in the destination, which no
 // index may list. Each run clears it before use and removes it at the end, also after a stop; what an
 // earlier run left at either place is first handed to the caller (a publication it was in the middle
-// of, publication.h), then removed, and a link or file at the folder's place is removed itself, never
-// what it points to.
+// of, publication.h), then removed unless the caller needs it kept, and a link or file at the folder's
+// place is removed itself, never what it points to.
 #pragma once
 
 #include "unique_fd.h"
@@ -21,14 +21,15 @@ class DestinationFolder;
 
 class Staging {
 public:
-    // Receives each staging folder an earlier run of the destination left, before it is cleared.
-    using Leftover = std::function<void(int staging_fd)>;
+    // Receives each staging folder an earlier run of the destination left, before it is cleared;
+    // false keeps it (it holds what cannot be settled now), and then it is not used.
+    using Leftover = std::function<bool(int staging_fd)>;
 
     // The cleared staging folder of the destination; nothing when none can be made there.
     static std::optional<Staging> Open(const DestinationFolder& destination, const std::string& temp_folder,
                                        const Leftover& leftover);
 
-    Staging(Staging&& other) noexcept = default;
+    Staging(Staging&& other) noexcept = default; // the moved-from one removes nothing
     Staging& operator=(Staging&&) = delete;
     Staging(const Staging&) = delete;
     ~Staging(); // removes the folder and what is left in it
@@ -36,6 +37,8 @@ public:
     // A new name in the folder for a staged file (one thread at a time).
     std::string NewFileName() { return std::to_string(m_next++); }
     int Fd() const { return m_fd.Get(); }
+    // Leaves the folder for the next run (it holds what a publication could not put back).
+    void Keep() { m_keep = true; }
 
 private:
     Staging(UniqueFd parent, std::string name, UniqueFd fd)
@@ -47,6 +50,7 @@ private:
     std::string m_name;
     UniqueFd m_fd;
     std::uint64_t m_next = 0;
+    bool m_keep = false;
 };
 
 // Removes `name` in the folder `parent_fd` with everything below it, never following symbolic links

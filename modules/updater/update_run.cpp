@@ -33,8 +33,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace updater_engine {
 
@@ -421,7 +423,7 @@ std::optional<Staging> Run::OpenStaging(const DestinationFolder& destination) {
     const PublicationReport report = PublicationReporter();
     std::optional<Staging> staging =
         Staging::Open(destination, m_temp_folder.value_or(std::string()),
-                      [&](int left) { FinishInterruptedPublication(destination, left, report); });
+                      [&](int left) { return FinishInterruptedPublication(destination, left, report); });
     if (!staging)
         m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
     return staging;
@@ -595,7 +597,7 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     next.index_digest = index_digest;
     std::vector<FetchItem> items;
     std::uint64_t bytes = 0, up_to_date = 0;
-    std::set<std::string> listed = {index_path};
+    std::unordered_set<std::string_view> listed = {index_path};
     for (const IndexEntry* entry : entries) {
         FileStamp stamp;
         Lookup lookup;
@@ -661,8 +663,15 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         Lookup failure;
         if (!publication.Apply(&failure, PublicationReporter())) {
             m_report.Failure(failure.Reason(), failure.at);
-            m_report.Failure("Nothing of the update is published; the destination folder is as it was",
-                             destination.Path());
+            if (publication.Restored()) {
+                m_report.Failure("Nothing of the update is published; the destination folder is as it was",
+                                 destination.Path());
+            } else {
+                // The files kept aside stay where the next run finds them and puts them back.
+                staging->Keep();
+                m_report.Failure("Not all earlier files can be put back now; the next run tries again",
+                                 destination.Path());
+            }
             return StageResult::destination_unavailable;
         }
         removed = publication.Commit();
@@ -673,7 +682,8 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     if (!index_current)
         if (const std::optional<FileStamp> stamp = StampOf(destination, index_path))
             next.files[index_path] = {*stamp, index_digest};
-    claimed.insert(listed.begin(), listed.end());
+    for (const std::string_view path : listed)
+        claimed.emplace(path);
     m_store.Save(key, next);
     const bool changed = !items.empty() || !index_current || removed > 0;
     if (changed)
@@ -840,7 +850,12 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
     Lookup failure;
     if (!publication.Apply(&failure, PublicationReporter())) {
         m_report.Failure(failure.Reason(), failure.at);
-        m_report.Failure("The component's files cannot be put into place; its old files are back",
+        if (!publication.Restored())
+            staging->Keep();
+        m_report.Failure(publication.Restored()
+                             ? "The component's files cannot be put into place; its old files are back"
+                             : "The component's files cannot be put into place; not all its old files can be "
+                               "put back now, the next run tries again",
                          component.name);
         return StageResult::destination_unavailable;
     }
@@ -868,8 +883,14 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         }
     }
     if (!accepted) {
-        publication.Undo(PublicationReporter());
-        m_report.Failure("The component was refused; its old files are back", component.name);
+        const bool restored = publication.Undo(PublicationReporter());
+        if (!restored)
+            staging->Keep();
+        m_report.Failure(restored
+                             ? "The component was refused; its old files are back"
+                             : "The component was refused; not all its old files can be put back now, the "
+                               "next run tries again",
+                         component.name);
         return StageResult::damaged;
     }
     publication.Commit();

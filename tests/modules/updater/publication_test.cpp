@@ -209,5 +209,49 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
     EXPECT_GT(finished, 0);
 }
 
+// What a killed run left that cannot be put back now (the folder refuses changes) is kept, the earlier
+// file with it: the run fails, and a later run, once the folder takes changes again, puts it back.
+TEST_F(Publication, AnInterruptedPublicationThatCannotBeUndoneNowIsKept) {
+    WriteVersion1(Path("v1"));
+    WriteVersion2(Path("v2"));
+    WriteFile(Path("v2-index-only/" + index_path), ReadFile(Path("v2/" + index_path)));
+    EngineHarness engine;
+    UseSource(engine, Path("v1"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    ASSERT_EQ(engine.Run().result, 0);
+    const Snapshot version1 = Take(Path("dest"));
+
+    // As a run killed right after placing the new a.bin leaves it (the journal's format is README.md's).
+    struct stat st;
+    ASSERT_EQ(::stat(Path("dest").c_str(), &st), 0);
+    const std::string staging =
+        Path("temp/replivo-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino));
+    ASSERT_EQ(::mkdir(staging.c_str(), 0700), 0);
+    ASSERT_EQ(::link(Path("dest/bases/A/a.bin").c_str(), (staging + "/aside-0").c_str()), 0);
+    WriteFile(staging + "/1", "b-22"); // not placed yet
+    WriteFile(Path("dest/bases/A/a.bin.new"), "a-22");
+    ASSERT_EQ(::rename(Path("dest/bases/A/a.bin.new").c_str(), Path("dest/bases/A/a.bin").c_str()), 0);
+    WriteFile(staging + "/publication", "replivo-publication 1\nplace\t0\t1\tbases/A/a.bin\nplace\t1\t1\t"
+                                        "bases/B/b.bin\nend\n");
+    if (!MakeUnchangeable(Path("dest/bases/A")))
+        GTEST_SKIP() << "the file system cannot make a folder read-only";
+
+    UseSource(engine, Path("v2-index-only"));
+    const Outcome refused = engine.Run();
+    MakeChangeable(Path("dest/bases/A"));
+    EXPECT_EQ(refused.result, -7);
+    EXPECT_EQ(ReadFile(staging + "/aside-0"), "a-1"); // the earlier file is kept
+    EXPECT_EQ(ReadFile(Path("dest/bases/A/a.bin")), "a-22");
+
+    const Outcome next = engine.Run();
+    EXPECT_EQ(next.result, -6); // undone; then version 2's files are not to be had
+    EXPECT_EQ(Tree(Path("dest")), version1.files);
+    ExpectNoStaging(Path("dest"), Path("temp"));
+    bool undone = false;
+    for (const std::string& text : engine.Events().Texts())
+        undone = undone || text == "An interrupted publication was undone";
+    EXPECT_TRUE(undone);
+}
+
 } // namespace
 } // namespace engine_test
