@@ -1,5 +1,7 @@
 #include "publication.h"
 
+#include "file_placement.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
@@ -25,29 +27,16 @@ std::string LastSegment(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes `text` as the file `name` in the folder, on the disk before it appears under its name.
 bool WriteDurably(int folder, const std::string& name, const std::string& text) {
-    const std::string part = journal_part_name;
-    UniqueFd fd(::openat(folder, part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    const bool written = fd.Valid() && WriteAll(fd.Get(), text) && ::fdatasync(fd.Get()) == 0;
-    fd.Reset();
-    if (!written || ::renameat(folder, part.c_str(), folder, name.c_str()) != 0) {
-        ::unlinkat(folder, part.c_str(), 0);
+    ::unlinkat(folder, journal_part_name, 0);
+    bool written = WriteStagedFile(folder, journal_part_name, text);
+    if (written) {
+        const UniqueFd part(::openat(folder, journal_part_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        written = part.Valid() && ::fdatasync(part.Get()) == 0;
+    }
+    if (!written || ::renameat(folder, journal_part_name, folder, name.c_str()) != 0) {
+        ::unlinkat(folder, journal_part_name, 0);
         return false;
     }
     return ::fsync(folder) == 0;
