@@ -27,19 +27,16 @@ std::string LastSegment(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes `text` as the file `name` in the folder, on the disk before it appears under its name.
-bool WriteDurably(int folder, const std::string& name, const std::string& text) {
+// Writes `text` as the file `name` in the folder, whole before it appears under its name (on the disk
+// once the file system is synced).
+bool WriteWhole(int folder, const std::string& name, const std::string& text) {
     ::unlinkat(folder, journal_part_name, 0);
-    bool written = WriteStagedFile(folder, journal_part_name, text);
-    if (written) {
-        const UniqueFd part(::openat(folder, journal_part_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        written = part.Valid() && ::fdatasync(part.Get()) == 0;
-    }
-    if (!written || ::renameat(folder, journal_part_name, folder, name.c_str()) != 0) {
+    if (!WriteStagedFile(folder, journal_part_name, text) ||
+        ::renameat(folder, journal_part_name, folder, name.c_str()) != 0) {
         ::unlinkat(folder, journal_part_name, 0);
         return false;
     }
-    return ::fsync(folder) == 0;
+    return true;
 }
 
 std::string ReadWhole(int folder, const char* name) {
@@ -97,7 +94,7 @@ int Publication::FolderFd(const std::string& folder, Lookup* lookup, bool make) 
     return m_folders.emplace(folder, std::move(fd)).first->second.Get();
 }
 
-bool Publication::Apply(Lookup* failure, const PublicationReport& report) {
+bool Publication::Prepare(Lookup* failure) {
     // The plan: the folders to make, and which paths hold a file now.
     std::vector<std::string> folders;
     std::set<std::string> seen;
@@ -120,11 +117,14 @@ bool Publication::Apply(Lookup* failure, const PublicationReport& report) {
     for (const std::string& path : m_removals)
         journal += "remove\t" + path + "\n";
     journal += "end\n";
-    if (!WriteDurably(m_staging, journal_name, journal)) {
+    if (!WriteWhole(m_staging, journal_name, journal)) {
         *failure = Failed(".", errno ? errno : EIO);
         return false;
     }
+    return true;
+}
 
+bool Publication::Apply(Lookup* failure, const PublicationReport& report) {
     for (Entry& entry : m_entries)
         if (!PlaceEntry(entry, failure)) {
             Undo(report);
@@ -222,9 +222,8 @@ bool Publication::Undo(const PublicationReport& report) {
 }
 
 std::size_t Publication::Commit() {
-    UniqueFd mark(::openat(m_staging, commit_mark_name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (mark.Valid())
-        ::fsync(mark.Get());
+    // An empty file: syncing the folder puts its name on the disk, before anything is removed.
+    UniqueFd(::openat(m_staging, commit_mark_name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     ::fsync(m_staging);
     m_folders.clear();
     std::size_t removed = 0;

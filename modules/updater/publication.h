@@ -40,8 +40,12 @@ public:
     void RemoveWhenCommitted(const std::string& path);
     bool Empty() const { return m_entries.empty() && m_removals.empty(); }
 
-    // Writes the journal and places every file. False when something fails; then everything placed is
-    // undone (what cannot be put back goes to `report`, and Restored says whether all was) and
+    // Looks at the destination (which paths hold a file, which folders are missing) and writes the
+    // journal. It reaches the disk with the staged files: the caller syncs the staging folder's file
+    // system (SyncStaging) after this and before Apply. False, with `*failure`, when it cannot be written.
+    bool Prepare(Lookup* failure);
+    // Places every file of a prepared publication. False when something fails; then everything placed
+    // is undone (what cannot be put back goes to `report`, and Restored says whether all was) and
     // `*failure` says what stopped it and where.
     bool Apply(Lookup* failure, const PublicationReport& report);
     // Takes an applied publication back; what cannot be put back goes to `report`. False when

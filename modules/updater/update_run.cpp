@@ -643,10 +643,6 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         m_report.Failure("Cannot write the staged copy of", index_path);
         return StageResult::destination_unavailable;
     }
-    if ((!items.empty() || !index_current) && !SyncStaging(staging->Fd())) {
-        m_report.Failure("Cannot sync the staged files", destination.Path());
-        return StageResult::destination_unavailable;
-    }
     if (Cancelled())
         return StageResult::cancelled;
 
@@ -661,6 +657,15 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     std::size_t removed = 0;
     if (!publication.Empty()) {
         Lookup failure;
+        if (!publication.Prepare(&failure)) {
+            m_report.Failure("Cannot write the publication's journal into the staging folder",
+                             destination.Path());
+            return StageResult::destination_unavailable;
+        }
+        if (!SyncStaging(staging->Fd())) {
+            m_report.Failure("Cannot sync the staged files", destination.Path());
+            return StageResult::destination_unavailable;
+        }
         if (!publication.Apply(&failure, PublicationReporter())) {
             m_report.Failure(failure.Reason(), failure.at);
             if (publication.Restored()) {
@@ -840,14 +845,19 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
             return StageResult::destination_unavailable;
         }
     }
-    if (!SyncStaging(staging->Fd())) {
-        m_report.Failure("Cannot sync the staged files", destination->Path());
-        return StageResult::destination_unavailable;
-    }
     Publication publication(*destination, staging->Fd());
     for (const FetchItem& item : items)
         publication.Place(item.staged, item.target);
     Lookup failure;
+    if (!publication.Prepare(&failure)) {
+        m_report.Failure("Cannot write the publication's journal into the staging folder",
+                         destination->Path());
+        return StageResult::destination_unavailable;
+    }
+    if (!SyncStaging(staging->Fd())) {
+        m_report.Failure("Cannot sync the staged files", destination->Path());
+        return StageResult::destination_unavailable;
+    }
     if (!publication.Apply(&failure, PublicationReporter())) {
         m_report.Failure(failure.Reason(), failure.at);
         if (!publication.Restored())
