@@ -222,12 +222,15 @@ bool Publication::Undo(const PublicationReport& report) {
 }
 
 std::size_t Publication::Commit() {
-    // An empty file: syncing the folder puts its name on the disk, before anything is removed.
-    UniqueFd(::openat(m_staging, commit_mark_name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    ::fsync(m_staging);
+    // An empty file: syncing the folder puts its name on the disk, before anything is removed. Without
+    // it a publication killed now would be undone, so nothing is removed then (the files stay).
     m_folders.clear();
+    const bool marked =
+        UniqueFd(::openat(m_staging, commit_mark_name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+            .Valid() &&
+        ::fsync(m_staging) == 0;
     std::size_t removed = 0;
-    for (const std::string& path : m_removals)
+    for (const std::string& path : marked ? m_removals : std::vector<std::string>())
         removed += m_destination.RemoveFile(path) ? 1 : 0;
     return removed;
 }

@@ -53,7 +53,8 @@ public:
     bool Undo(const PublicationReport& report);
     // Whether the last undo put everything back.
     bool Restored() const { return m_restored; }
-    // Makes an applied publication final and removes the files planned for removal; their number.
+    // Makes an applied publication final and removes the files planned for removal; their number (none
+    // are removed when the commit mark cannot be made).
     std::size_t Commit();
 
 private:
