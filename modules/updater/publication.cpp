@@ -222,13 +222,14 @@ bool Publication::Undo(const PublicationReport& report) {
 }
 
 std::size_t Publication::Commit() {
-    // An empty file: syncing the folder puts its name on the disk, before anything is removed. Without
-    // it a publication killed now would be undone, so nothing is removed then (the files stay).
+    // An empty file. Before anything is removed, syncing the folder puts its name on the disk: without it
+    // a publication killed then would be undone with its removed files gone, so nothing is removed then.
+    // Without removals either outcome of a kill is a whole version, and the mark needs no sync.
     m_folders.clear();
     const bool marked =
         UniqueFd(::openat(m_staging, commit_mark_name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
             .Valid() &&
-        ::fsync(m_staging) == 0;
+        (m_removals.empty() || ::fsync(m_staging) == 0);
     std::size_t removed = 0;
     for (const std::string& path : marked ? m_removals : std::vector<std::string>())
         removed += m_destination.RemoveFile(path) ? 1 : 0;
