@@ -133,15 +133,35 @@ DestinationFolder::Parent DestinationFolder::OpenParent(std::string_view relativ
     return parent;
 }
 
+int DestinationFolder::LookupParent(std::string_view relative, std::string* name, Lookup* lookup) const {
+    const std::string_view folder = FolderOf(relative);
+    *name = std::string(relative.substr(folder.empty() ? 0 : folder.size() + 1));
+    if (!StaysIn(*name)) {
+        *lookup = Refused(std::string(relative));
+        return -1;
+    }
+    if (!m_kept_fd.Valid() || folder != m_kept_folder) {
+        m_kept_fd = OpenFolder(folder, lookup);
+        m_kept_folder = std::string(folder);
+        if (!m_kept_fd.Valid()) {
+            if (lookup->found == Lookup::Found::missing)
+                lookup->at = std::string(relative);
+            return -1;
+        }
+    }
+    return m_kept_fd.Get();
+}
+
 Lookup DestinationFolder::Find(std::string_view relative, struct stat* st) const {
     Lookup lookup;
-    const Parent parent = OpenParent(relative, &lookup);
-    if (!parent.fd.Valid())
+    std::string name;
+    const int parent = LookupParent(relative, &name, &lookup);
+    if (parent < 0)
         return lookup;
     lookup.at = std::string(relative);
     struct stat own;
     struct stat* status = st ? st : &own;
-    if (::fstatat(parent.fd.Get(), parent.name.c_str(), status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parent, name.c_str(), status, AT_SYMLINK_NOFOLLOW) != 0) {
         lookup.found = errno == ENOENT ? Lookup::Found::missing : Lookup::Found::failed;
         lookup.error = errno;
     } else if (S_ISLNK(status->st_mode)) {
@@ -157,20 +177,19 @@ Lookup DestinationFolder::Find(std::string_view relative, struct stat* st) const
 }
 
 UniqueFd DestinationFolder::OpenFile(std::string_view relative, Lookup* lookup) const {
-    const Parent parent = OpenParent(relative, lookup);
-    if (!parent.fd.Valid())
+    std::string name;
+    const int parent = LookupParent(relative, &name, lookup);
+    if (parent < 0)
         return {};
     lookup->at = std::string(relative);
     // Non-blocking, so that a fifo in a file's place cannot hold the open; a regular file ignores it.
-    UniqueFd fd(
-        ::openat(parent.fd.Get(), parent.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.Valid()) {
         const int error = errno;
         struct stat st;
         if (error == ENOENT)
             lookup->found = Lookup::Found::missing;
-        else if (::fstatat(parent.fd.Get(), parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                 S_ISLNK(st.st_mode))
+        else if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
             lookup->found = Lookup::Found::link;
         else
             lookup->found = Lookup::Found::failed;

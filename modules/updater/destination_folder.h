@@ -77,6 +77,9 @@ public:
     // A regular file at the path opened for reading (never a link); invalid with `*lookup` otherwise.
     UniqueFd OpenFile(std::string_view relative, Lookup* lookup) const;
 
+    // Find and OpenFile keep the folder they walked to for the next call in the same folder (an index
+    // lists a folder's files one after the other): one thread at a time.
+
     // Removes the regular file at the path (a link or anything else is left); true when it was removed.
     bool RemoveFile(std::string_view relative) const;
 
@@ -85,8 +88,13 @@ private:
         : m_path(std::move(path))
         , m_fd(std::move(fd)) {}
 
+    // The folder of a path for Find and OpenFile, from the kept one when it is the same.
+    int LookupParent(std::string_view relative, std::string* name, Lookup* lookup) const;
+
     std::string m_path;
     UniqueFd m_fd;
+    mutable std::string m_kept_folder;
+    mutable UniqueFd m_kept_fd;
 };
 
 // The last segment's folder part of a relative path ("" for a name without a folder).
