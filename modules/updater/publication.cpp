@@ -17,6 +17,13 @@ constexpr const char* journal_part_name = "publication.part";
 constexpr const char* commit_mark_name = "publication.committed";
 constexpr const char* journal_head = "replivo-publication 1";
 
+// Removes the journal of a publication that is over, first: a staging folder is removed in no set
+// order, and a journal left without its commit mark would have the next run undo it.
+void Retire(int staging) {
+    ::unlinkat(staging, journal_name, 0);
+    ::unlinkat(staging, commit_mark_name, 0);
+}
+
 // Where the file a placement replaces is kept aside (staged files are named by numbers).
 std::string AsideName(const std::string& staged) {
     return "aside-" + staged;
@@ -214,10 +221,8 @@ bool Publication::Undo(const PublicationReport& report) {
     m_made.clear();
     m_folders.clear();
     // A journal whose undo is incomplete stays: the next run tries the rest again.
-    if (m_restored) {
-        ::unlinkat(m_staging, journal_name, 0);
-        ::fsync(m_staging);
-    }
+    if (m_restored)
+        Retire(m_staging);
     return m_restored;
 }
 
@@ -233,6 +238,7 @@ std::size_t Publication::Commit() {
     std::size_t removed = 0;
     for (const std::string& path : marked ? m_removals : std::vector<std::string>())
         removed += m_destination.RemoveFile(path) ? 1 : 0;
+    Retire(m_staging);
     return removed;
 }
 
@@ -296,6 +302,7 @@ bool FinishInterruptedPublication(const DestinationFolder& destination, int stag
     if (Exists(staging_fd, commit_mark_name, &st)) {
         for (const std::string& path : removals)
             destination.RemoveFile(path);
+        Retire(staging_fd);
         report(false, "An interrupted publication was finished", destination.Path());
         return true;
     }
@@ -339,6 +346,7 @@ bool FinishInterruptedPublication(const DestinationFolder& destination, int stag
                destination.Path());
         return false;
     }
+    Retire(staging_fd);
     report(false, "An interrupted publication was undone", destination.Path());
     return true;
 }

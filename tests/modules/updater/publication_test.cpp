@@ -9,6 +9,7 @@
 #include "test_servers.h"
 #include "traced_child.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,11 +110,12 @@ TEST_F(Publication, AFailedPlacementLeavesTheEarlierVersionWhole) {
         ASSERT_EQ(engine.Start(), 0);
         ASSERT_TRUE(server.WaitForRequest("bases/D/sub/d.bin", 60));
         // Every file is looked at before the transfers start: the fault comes after, before placement.
-        if (!fault.inject(dest)) {
+        if (!fault.inject(dest)) { // root on a file system without the immutable attribute
             server.Release();
             engine.Wait();
             fault.clear(dest);
-            GTEST_SKIP() << "the file system cannot make a folder read-only";
+            std::printf("[ skipped  ] %s: the file system cannot make a folder read-only\n", fault.what);
+            continue;
         }
         const Snapshot before = Take(dest);
         const Snapshot outside_before = Take(outside);
