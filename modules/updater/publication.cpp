@@ -80,6 +80,11 @@ Publication::Publication(const DestinationFolder& destination, int staging_fd)
     : m_destination(destination)
     , m_staging(staging_fd) {}
 
+Publication::~Publication() {
+    if (m_prepared)
+        Retire(m_staging);
+}
+
 void Publication::Place(const std::string& staged_name, const std::string& path) {
     Entry entry;
     entry.staged = staged_name;
@@ -128,10 +133,12 @@ bool Publication::Prepare(Lookup* failure) {
         *failure = Failed(".", errno ? errno : EIO);
         return false;
     }
+    m_prepared = true;
     return true;
 }
 
 bool Publication::Apply(Lookup* failure, const PublicationReport& report) {
+    m_prepared = false;
     for (Entry& entry : m_entries)
         if (!PlaceEntry(entry, failure)) {
             Undo(report);

@@ -33,6 +33,7 @@ public:
     Publication(const DestinationFolder& destination, int staging_fd);
     Publication(const Publication&) = delete;
     Publication& operator=(const Publication&) = delete;
+    ~Publication(); // a journal that was written and never applied is removed
 
     // The plan: the staged file `staged_name` goes to `path`, in the order of the calls.
     void Place(const std::string& staged_name, const std::string& path);
@@ -77,6 +78,7 @@ private:
     std::vector<std::string> m_made;           // the folders made, parents first
     std::map<std::string, UniqueFd> m_folders; // the folders placed into, while applying or undoing
     bool m_restored = true;
+    bool m_prepared = false; // the journal is written and nothing is placed yet
 };
 
 // What a run does with a staging folder an interrupted run of the destination left: a committed
