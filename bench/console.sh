@@ -61,8 +61,9 @@ console="$program/replivo-console -update -accepteula -acceptprivacypolicy -decl
 cd "$data/work"
 
 echo "== 1. up-to-date re-run over 10,000 files"
+# Sources an earlier benchmark made without the index's publication time are made anew.
 small=$data/small
-if [ ! -f "$small/index/u0607g.xml" ]; then
+if ! grep -qs 'published="' "$small/index/u0607g.xml"; then
   "$generator" --out "$small" --index index/u0607g.xml --components QGS --count 10000 --size 1024 --seed 5 \
     --sign "$pki"
 fi
@@ -123,7 +124,7 @@ printf '%s\n' "${delays[@]}" | sort -n | awk '{ a[NR] = $1 } END { print "start 
 
 echo "== 3. 1 GiB in 64 files"
 large=$data/large
-if [ ! -f "$large/index/u0607g.xml" ]; then
+if ! grep -qs 'published="' "$large/index/u0607g.xml"; then
   "$generator" --out "$large" --index index/u0607g.xml --components QGS --count 64 --size 16777216 --seed 7 \
     --sign "$pki"
 fi

@@ -29,7 +29,8 @@ if [ ! -f "$pki/root.der" ]; then
   rm -rf "$pki" "$source"
   "$fixture" --update-pki "$pki" >/dev/null
 fi
-if [ ! -f "$source/index/u1313g.xml" ]; then
+# A source an earlier benchmark made without the index's publication time is made anew.
+if ! grep -qs 'published="' "$source/index/u1313g.xml"; then
   echo "== generating 64 files of 16 MiB in $source"
   rm -rf "$source"
   "$generator" --out "$source" --count 64 --size 16777216 --components BASES,PATCHES --seed 7 --sign "$pki"

@@ -1,6 +1,7 @@
 // libFuzzer target: the engine's update index reader. Whatever it accepts holds only safe, distinct
-// paths, and written back in the index format it reads the same again.
+// paths, and written back in the index format it reads the same again, its publication time included.
 #include "index_path.h"
+#include "published_time.h"
 #include "sample_source.h"
 #include "update_index.h"
 
@@ -21,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         lines.push_back({entry.path, entry.component, entry.size, DigestText(entry.digest)});
     }
-    const std::string written = sample_source::IndexText(lines);
+    const std::string written = sample_source::IndexText(lines, PublishedTimeText(parsed.index.published));
     const IndexParseResult again = ParseUpdateIndex(written.data(), written.size());
-    if (again.status != IndexStatus::ok || again.index.entries.size() != parsed.index.entries.size())
+    if (again.status != IndexStatus::ok || again.index.entries.size() != parsed.index.entries.size() ||
+        again.index.published != parsed.index.published)
         std::abort();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IndexEntry& a = parsed.index.entries[i];

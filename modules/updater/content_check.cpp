@@ -48,11 +48,8 @@ std::optional<Digest> DigestOf(ITvsHasherFactory& factory, const void* data, std
     return hasher.Finish();
 }
 
-std::optional<Digest> DigestOfFile(ITvsHasherFactory& factory, const std::string& path, std::uint64_t* size) {
+std::optional<Digest> DigestOfFile(ITvsHasherFactory& factory, int fd, std::uint64_t* size) {
     ContentHasher hasher(factory);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::vector<char> buffer(1 << 20);
     std::uint64_t total = 0;
@@ -60,16 +57,13 @@ std::optional<Digest> DigestOfFile(ITvsHasherFactory& factory, const std::string
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
+        if (n < 0)
             return std::nullopt;
-        }
         if (n == 0)
             break;
         hasher.Update(buffer.data(), static_cast<std::size_t>(n));
         total += static_cast<std::uint64_t>(n);
     }
-    ::close(fd);
     if (size)
         *size = total;
     return hasher.Finish();

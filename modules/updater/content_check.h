@@ -44,9 +44,9 @@ bool CanHash(ITvsHasherFactory& factory) noexcept;
 // The digest of a whole buffer; nothing when the hasher fails.
 std::optional<Digest> DigestOf(ITvsHasherFactory& factory, const void* data, std::size_t size);
 
-// The digest of a file read once from start to end, or nothing when it cannot be read or hashed; the
-// size read goes to `*size`.
-std::optional<Digest> DigestOfFile(ITvsHasherFactory& factory, const std::string& path, std::uint64_t* size);
+// The digest of an open file read once from its current offset to its end, or nothing when it cannot
+// be read or hashed; the size read goes to `*size`.
+std::optional<Digest> DigestOfFile(ITvsHasherFactory& factory, int fd, std::uint64_t* size);
 
 // The check itself: what was received against what was listed.
 inline bool ContentMatches(std::uint64_t listed_size, const Digest& listed, std::uint64_t size,

@@ -1,6 +1,6 @@
 #include "file_placement.h"
 
-#include "index_path.h"
+#include "destination_folder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,27 +12,18 @@ namespace updater_engine {
 
 namespace {
 
-bool IsRealFolder(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// A writer of a file that did not exist, or null when it cannot be made.
-std::unique_ptr<WriteBehind> NewFileWriter(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+// A writer of a file that did not exist in the folder, or null when it cannot be made.
+std::unique_ptr<WriteBehind> NewFileWriter(int folder_fd, const std::string& name) {
+    const int fd =
+        ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     return fd < 0 ? nullptr : std::make_unique<WriteBehind>(fd);
 }
 
-// Copies a file into a new file (no digest: backups are copies of published files).
-bool CopyToStaged(const std::string& from, const std::string& staged) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+// Copies an open file into a new file (no digest: backups are copies of published files).
+bool CopyToNew(int in, int folder_fd, const std::string& name) {
+    const std::unique_ptr<WriteBehind> out = NewFileWriter(folder_fd, name);
+    if (!out)
         return false;
-    const std::unique_ptr<WriteBehind> out = NewFileWriter(staged);
-    if (!out) {
-        ::close(in);
-        return false;
-    }
     std::vector<char> buffer(1 << 20);
     bool ok = true;
     while (ok) {
@@ -45,16 +36,19 @@ bool CopyToStaged(const std::string& from, const std::string& staged) {
         }
         ok = out->Write(buffer.data(), static_cast<std::size_t>(n));
     }
-    ::close(in);
     return out->Close() && ok;
+}
+
+bool IsRealFolder(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
 
-StagedFile::StagedFile(std::string path, ITvsHasherFactory& hashers)
-    : m_path(std::move(path))
-    , m_hasher(hashers)
-    , m_writer(NewFileWriter(m_path)) {}
+StagedFile::StagedFile(int folder_fd, const std::string& name, ITvsHasherFactory& hashers)
+    : m_hasher(hashers)
+    , m_writer(NewFileWriter(folder_fd, name)) {}
 
 StagedFile::~StagedFile() = default;
 
@@ -74,8 +68,8 @@ bool StagedFile::Finish() {
     return ok;
 }
 
-bool WriteStagedFile(const std::string& path, const std::string& content) {
-    const std::unique_ptr<WriteBehind> writer = NewFileWriter(path);
+bool WriteStagedFile(int folder_fd, const std::string& name, const std::string& content) {
+    const std::unique_ptr<WriteBehind> writer = NewFileWriter(folder_fd, name);
     return writer && writer->Write(content.data(), content.size()) && writer->Close();
 }
 
@@ -91,57 +85,20 @@ bool MakeFolders(const std::string& folder) {
     return ::mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && IsRealFolder(folder));
 }
 
-bool PlaceFile(const std::string& staged, const std::string& root, const std::string& relative) {
-    std::string folder = root;
-    const std::vector<std::string_view> segments = PathSegments(relative);
-    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
-        folder = JoinPath(folder, std::string(segments[i]));
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        if (!IsRealFolder(folder))
-            return false;
-    }
-    const std::string target = JoinPath(root, relative);
-    struct stat st;
-    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return false;
-    return ::rename(staged.c_str(), target.c_str()) == 0;
+bool SyncStaging(int folder_fd) {
+    return ::syncfs(folder_fd) == 0;
 }
 
-bool SyncStaging(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::syncfs(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-bool CopyIntoFolder(const std::string& from, const std::string& folder, const std::string& name) {
-    const std::string part = JoinPath(folder, "." + name + ".part");
-    ::unlink(part.c_str());
-    if (!CopyToStaged(from, part) || !SyncStaging(folder) ||
-        ::rename(part.c_str(), JoinPath(folder, name).c_str()) != 0) {
-        ::unlink(part.c_str());
+bool CopyIntoFolder(int from_fd, const DestinationFolder& folder, const std::string& name) {
+    const std::string part = "." + name + ".part";
+    ::unlinkat(folder.Fd(), part.c_str(), 0);
+    if (!CopyToNew(from_fd, folder.Fd(), part) || !SyncStaging(folder.Fd()) ||
+        ::renameat(folder.Fd(), part.c_str(), folder.Fd(), name.c_str()) != 0) {
+        ::unlinkat(folder.Fd(), part.c_str(), 0);
         return false;
     }
+    SyncFolder(folder.Fd());
     return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-std::string JoinPath(const std::string& folder, const std::string& relative) {
-    if (folder.empty())
-        return relative;
-    if (folder.back() == '/')
-        return folder + relative;
-    return folder + "/" + relative;
 }
 
 } // namespace updater_engine

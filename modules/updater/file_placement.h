@@ -1,6 +1,6 @@
-// Writing staged files and putting them into place: a staged file is written and digested on the
-// way; before anything is placed the staging folder's file system is synced; placing renames it to its path
-// below a destination, making the folders on the way (a symbolic link or a file in their place is refused).
+// Writing staged files: a staged file is written into the staging folder and digested on the way;
+// before anything is placed the staging folder's file system is synced. Placing them is a publication's
+// (publication.h).
 #pragma once
 
 #include "content_check.h"
@@ -13,10 +13,13 @@
 
 namespace updater_engine {
 
+class DestinationFolder;
+
 // A new staged file that receives bytes and digests them as they arrive; they are written behind.
 class StagedFile final : public ByteSink {
 public:
-    StagedFile(std::string path, ITvsHasherFactory& hashers);
+    // The new file `name` in the folder `folder_fd`.
+    StagedFile(int folder_fd, const std::string& name, ITvsHasherFactory& hashers);
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
@@ -29,37 +32,27 @@ public:
 
     std::uint64_t Size() const { return m_size; }
     std::optional<Digest> FinalDigest() { return m_hasher.Finish(); }
-    const std::string& Path() const { return m_path; }
 
 private:
-    std::string m_path;
     ContentHasher m_hasher;                // before the writer: no file is made when no hasher can be had
     std::unique_ptr<WriteBehind> m_writer; // null once finished, or when the file did not open
     std::uint64_t m_size = 0;
 };
 
-// Writes a whole buffer as a staged file; false on failure.
-bool WriteStagedFile(const std::string& path, const std::string& content);
-
-// Renames the staged file to `root`/`relative`, making missing folders on the way; false when a
-// folder cannot be made or is not a real folder, or the rename fails.
-bool PlaceFile(const std::string& staged, const std::string& root, const std::string& relative);
+// Writes a whole buffer as the new file `name` in the folder; false on failure.
+bool WriteStagedFile(int folder_fd, const std::string& name, const std::string& content);
 
 // Waits until every staged file of the folder's file system is on the disk (syncfs); false when
 // that fails.
-bool SyncStaging(const std::string& folder);
+bool SyncStaging(int folder_fd);
 
-// Copies a file to `folder`/`name` through a hidden part file in that folder, synced before it is
+// Copies the open file into `folder` as `name` through a hidden part file there, synced before it is
 // renamed; false (and no part file left) on failure.
-bool CopyIntoFolder(const std::string& from, const std::string& folder, const std::string& name);
+bool CopyIntoFolder(int from_fd, const DestinationFolder& folder, const std::string& name);
 
-// Makes the folder and its missing parents (mode by umask); false when it cannot be had.
+// Makes the folder and its missing parents (mode by umask); false when it cannot be had. For the
+// folders of the settings (a destination, the temporary and backup folders), not for what is below
+// them.
 bool MakeFolders(const std::string& folder);
-
-// Flushes a folder's entries (after renames into it).
-void SyncFolder(const std::string& folder);
-
-// Joins a folder and a relative path with one "/".
-std::string JoinPath(const std::string& folder, const std::string& relative);
 
 } // namespace updater_engine

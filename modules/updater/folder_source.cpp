@@ -37,7 +37,9 @@ FetchResult Failure(FetchStatus status, const std::string& what, const std::stri
 template <class Consume>
 FetchResult ReadFile(const std::string& full, const std::string& path, std::uint64_t limit,
                      const std::atomic<bool>* cancel, Consume consume) {
-    FileHandle file(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    // Non-blocking, so that a fifo in the source cannot hold the run in its open; a regular file
+    // ignores the flag.
+    FileHandle file(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return Failure(FetchStatus::not_found, "The source has no file", path);

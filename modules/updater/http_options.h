@@ -10,7 +10,8 @@ namespace updater_engine {
 
 struct HttpOptions {
     long connect_timeout_seconds = 0; // 0: libcurl's default
-    // A transfer that moves less than one byte per second for this long is aborted.
+    // A transfer that receives no byte of its body for this long (from its start or its last byte) is
+    // ended.
     long stall_seconds = 60;
 
     // updater::proxy_mode_*: 0 direct (the environment's proxy variables ignored), 1 the given

@@ -4,11 +4,15 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace updater_engine {
 
 namespace {
+
+// How much of an answer other than 200 is read before the transfer is ended.
+constexpr std::size_t error_body_limit = 4096;
 
 void InitializeCurl() {
     // Decision: libcurl is initialised once per process and never cleaned up; the module stays
@@ -72,18 +76,31 @@ struct HttpSource::Transfer {
     CURL* handle;
     ByteSink* sink;
     std::uint64_t limit;
+    const std::atomic<bool>* cancel;
+    std::chrono::seconds stall;
     std::uint64_t received = 0;
     bool too_large = false;
     bool sink_failed = false;
-    const std::atomic<bool>* cancel;
+    std::size_t error_body = 0; // bytes of an answer other than 200
+    bool error_body_cut = false;
+    bool stalled = false;
+    curl_off_t last_count = -1;
+    std::chrono::steady_clock::time_point last_byte = std::chrono::steady_clock::now();
 
     static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* context) {
         auto* self = static_cast<Transfer*>(context);
         const std::size_t n = size * count;
         long status = 0;
         curl_easy_getinfo(self->handle, CURLINFO_RESPONSE_CODE, &status);
-        if (status != 200)
-            return n; // an error page: the status fails the transfer afterwards
+        if (status != 200) {
+            // An error page: the status fails the transfer afterwards, and a page that does not end
+            // soon is cut off.
+            self->error_body += n;
+            if (self->error_body <= error_body_limit)
+                return n;
+            self->error_body_cut = true;
+            return 0;
+        }
         if (self->received + n > self->limit) {
             self->too_large = true;
             return 0; // cuts the transfer off
@@ -95,9 +112,21 @@ struct HttpSource::Transfer {
         self->received += n;
         return n;
     }
-    static int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    // Called about once a second also while nothing arrives: ends a cancelled transfer, and one that
+    // has had no byte of its body for the stall time (since its start or its last byte).
+    static int OnProgress(void* context, curl_off_t, curl_off_t now_count, curl_off_t, curl_off_t) {
         auto* self = static_cast<Transfer*>(context);
-        return self->cancel && self->cancel->load(std::memory_order_relaxed) ? 1 : 0;
+        if (self->cancel && self->cancel->load(std::memory_order_relaxed))
+            return 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now_count != self->last_count) {
+            self->last_count = now_count;
+            self->last_byte = now;
+        } else if (now - self->last_byte >= self->stall) {
+            self->stalled = true;
+            return 1;
+        }
+        return 0;
     }
 };
 
@@ -137,8 +166,6 @@ void* HttpSource::TakeHandle() {
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, options.stall_seconds);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
@@ -173,7 +200,7 @@ FetchResult HttpSource::Fetch(const std::string& path, std::uint64_t limit, Byte
     CURL* handle = static_cast<CURL*>(TakeHandle());
     if (!handle)
         return {FetchStatus::unavailable, "Cannot start a transfer of '" + path + "'"};
-    Transfer transfer{handle, &sink, limit, 0, false, false, m_cancel};
+    Transfer transfer{handle, &sink, limit, m_cancel, std::chrono::seconds(m_options->stall_seconds)};
     const std::string url = AddressOf(m_base, path, handle);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
@@ -189,12 +216,19 @@ FetchResult HttpSource::Fetch(const std::string& path, std::uint64_t limit, Byte
         return {FetchStatus::too_large, "More bytes than the index lists in '" + path + "'"};
     if (transfer.sink_failed)
         return {FetchStatus::sink_failed, "Cannot write the copy of '" + path + "'"};
+    const bool answered = status != 0 && status != 200 && (code == CURLE_OK || transfer.error_body_cut);
+    if (answered && (status == 404 || status == 410))
+        return {FetchStatus::not_found,
+                "The source has no file '" + path + "' (status " + std::to_string(status) + ")"};
+    if (answered)
+        return {FetchStatus::unavailable,
+                "The source answered status " + std::to_string(status) + " for '" + path + "'"};
+    if (transfer.stalled)
+        return {FetchStatus::unavailable, "Transfer of '" + path + "' stalled: nothing arrived for " +
+                                              std::to_string(m_options->stall_seconds) + " seconds"};
     if (code != CURLE_OK)
         return {FetchStatus::unavailable,
                 std::string("Transfer of '") + path + "' failed: " + curl_easy_strerror(code)};
-    if (status == 404 || status == 410)
-        return {FetchStatus::not_found,
-                "The source has no file '" + path + "' (status " + std::to_string(status) + ")"};
     if (status != 200)
         return {FetchStatus::unavailable,
                 "The source answered status " + std::to_string(status) + " for '" + path + "'"};

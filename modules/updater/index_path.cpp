@@ -46,7 +46,7 @@ bool IsDriveLetter(char c) {
 } // namespace
 
 bool IsSafeRelativePath(std::string_view path) {
-    if (path.empty() || path.front() == '/')
+    if (path.empty() || path.front() == '/' || path.size() > max_path_size)
         return false;
     if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':')
         return false;
@@ -59,7 +59,7 @@ bool IsSafeRelativePath(std::string_view path) {
         return false;
     const std::vector<std::string_view> segments = PathSegments(path);
     for (const std::string_view segment : segments)
-        if (segment.empty() || segment == "." || segment == "..")
+        if (segment.empty() || segment == "." || segment == ".." || segment.size() > max_segment_size)
             return false;
     return segments.front() != staging_folder_name;
 }

@@ -12,10 +12,15 @@ namespace updater_engine {
 // another file system; no index may list anything under it.
 constexpr std::string_view staging_folder_name = ".replivo-staging";
 
+// The longest names a destination's file system is sure to hold: a segment of 255 bytes, a path of
+// 4096 bytes.
+constexpr std::size_t max_segment_size = 255;
+constexpr std::size_t max_path_size = 4096;
+
 // A relative path of segments separated by "/": refused are an empty path, a leading "/" (absolute),
 // a drive prefix ("C:"), an empty segment ("a//b", a trailing "/"), the segments "." and "..", "\",
-// NUL, control characters (below 0x20 and 0x7F), bytes that are not UTF-8, and a first segment equal
-// to the staging folder's name.
+// NUL, control characters (below 0x20 and 0x7F), bytes that are not UTF-8, a first segment equal to
+// the staging folder's name, a segment over 255 bytes and a path over 4096 bytes.
 bool IsSafeRelativePath(std::string_view path);
 
 // The segments of a safe path.

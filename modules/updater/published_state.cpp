@@ -9,9 +9,12 @@ namespace updater_engine {
 
 namespace {
 
-// Record layout: "RPS1", u32 count, then per file: u32 path length, path bytes, u64 size, u64 device,
-// u64 inode, i64 mtime ns, i64 ctime ns, 32 digest bytes.
-constexpr char magic[4] = {'R', 'P', 'S', '1'};
+// Record layout: "RPS2", u8 1 when a publication time follows (else 0), i64 publication time, 32 bytes
+// of the index's digest, u32 count, then per file: u32 path length, path bytes, u64 size, u64 device,
+// u64 inode, i64 mtime ns, i64 ctime ns, 32 digest bytes. "RPS1" records (an earlier engine's) have
+// no time and index digest: the count follows the magic at once.
+constexpr char magic[4] = {'R', 'P', 'S', '2'};
+constexpr char magic_without_time[4] = {'R', 'P', 'S', '1'};
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -66,10 +69,7 @@ std::int64_t Nanoseconds(const timespec& t) {
 
 } // namespace
 
-std::optional<FileStamp> StampOf(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+FileStamp StampOf(const struct stat& st) {
     FileStamp stamp;
     stamp.size = static_cast<std::uint64_t>(st.st_size);
     stamp.device = st.st_dev;
@@ -79,8 +79,18 @@ std::optional<FileStamp> StampOf(const std::string& path) {
     return stamp;
 }
 
+std::optional<FileStamp> StampOf(const DestinationFolder& folder, const std::string& relative) {
+    struct stat st;
+    if (folder.Find(relative, &st).found != Lookup::Found::file)
+        return std::nullopt;
+    return StampOf(st);
+}
+
 std::vector<std::uint8_t> EncodeState(const PublishedState& state) {
     std::vector<std::uint8_t> out(magic, magic + 4);
+    out.push_back(state.published ? 1 : 0);
+    PutU64(out, static_cast<std::uint64_t>(state.published.value_or(0)));
+    out.insert(out.end(), state.index_digest.begin(), state.index_digest.end());
     PutU32(out, static_cast<std::uint32_t>(state.files.size()));
     for (const auto& [path, file] : state.files) {
         PutU32(out, static_cast<std::uint32_t>(path.size()));
@@ -98,10 +108,23 @@ std::vector<std::uint8_t> EncodeState(const PublishedState& state) {
 std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t size) {
     Reader in(data, size);
     char head[4];
-    std::uint32_t count = 0;
-    if (!in.Bytes(head, 4) || std::memcmp(head, magic, 4) != 0 || !in.U32(&count))
+    if (!in.Bytes(head, 4))
         return std::nullopt;
     PublishedState state;
+    if (std::memcmp(head, magic, 4) == 0) {
+        std::uint8_t has_time = 0;
+        std::uint64_t published = 0;
+        if (!in.Bytes(&has_time, 1) || has_time > 1 || !in.U64(&published) ||
+            !in.Bytes(state.index_digest.data(), state.index_digest.size()))
+            return std::nullopt;
+        if (has_time)
+            state.published = static_cast<std::int64_t>(published);
+    } else if (std::memcmp(head, magic_without_time, 4) != 0) {
+        return std::nullopt;
+    }
+    std::uint32_t count = 0;
+    if (!in.U32(&count))
+        return std::nullopt;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t length = 0;
         if (!in.U32(&length) || length > in.Left())
@@ -150,26 +173,44 @@ void StateStore::Flush() const {
         m_storage->Flush();
 }
 
-bool HoldsContent(ITvsHasherFactory& hashers, const std::string& path, const PublishedFile* record,
-                  std::uint64_t size, const Digest& digest, FileStamp* stamp) {
-    const std::optional<FileStamp> now = StampOf(path);
-    if (!now || now->size != size)
+bool HoldsContent(ITvsHasherFactory& hashers, const DestinationFolder& folder, const std::string& relative,
+                  const PublishedFile* record, std::uint64_t size, const Digest& digest, FileStamp* stamp,
+                  Lookup* lookup) {
+    struct stat st;
+    *lookup = folder.Find(relative, &st);
+    if (lookup->found != Lookup::Found::file)
         return false;
-    if (record && record->stamp == *now) {
+    const FileStamp now = StampOf(st);
+    if (now.size != size)
+        return false;
+    if (record && record->stamp == now) {
         if (record->digest != digest)
             return false; // unchanged since it was published with another content
-        *stamp = *now;
+        *stamp = now;
         return true;
     }
+    const UniqueFd file = folder.OpenFile(relative, lookup);
+    if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !(StampOf(st) == now))
+        return false; // replaced since it was looked at
     std::uint64_t read = 0;
-    const std::optional<Digest> actual = DigestOfFile(hashers, path, &read);
+    const std::optional<Digest> actual = DigestOfFile(hashers, file.Get(), &read);
     if (!actual || !ContentMatches(size, digest, read, *actual))
         return false;
-    const std::optional<FileStamp> after = StampOf(path);
-    if (!after || !(*after == *now))
+    if (::fstat(file.Get(), &st) != 0 || !(StampOf(st) == now))
         return false; // changed while it was read
-    *stamp = *now;
+    *stamp = now;
     return true;
+}
+
+bool TakesBack(const PublishedState& previous, const DestinationFolder& folder, std::int64_t published,
+               const Digest& index_digest) {
+    if (!previous.published || published > *previous.published ||
+        (published == *previous.published && index_digest == previous.index_digest))
+        return false;
+    for (const auto& [path, file] : previous.files)
+        if (folder.Find(path).found == Lookup::Found::file)
+            return true;
+    return false;
 }
 
 } // namespace updater_engine

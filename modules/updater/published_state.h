@@ -1,13 +1,14 @@
 // What the engine published from one index into one destination, kept between runs in the bridge's
-// key-value storage: the index's digest and, per file, its size, identity (device, inode), times
-// (mtime, ctime) and digest. A file whose identity, size and times still equal the record is known to
-// hold the recorded digest without reading it again; only a mismatch is hashed anew.
+// key-value storage: the index's publication time and digest and, per file, its size, identity (device,
+// inode), times (mtime, ctime) and digest. A file whose identity, size and times still equal the record
+// is known to hold the recorded digest without reading it again; only a mismatch is hashed anew.
 //
 // Key: "replivo.engine.published" LF destination LF index path. Value: a little-endian binary record
 // (see published_state.cpp); a value that does not decode counts as no record.
 #pragma once
 
 #include "content_check.h"
+#include "destination_folder.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,8 +35,10 @@ struct FileStamp {
     }
 };
 
-// The stamp of a regular file (symbolic links not followed); nothing for anything else.
-std::optional<FileStamp> StampOf(const std::string& path);
+FileStamp StampOf(const struct stat& st);
+// The stamp of the regular file at the path below the folder (no link followed); nothing for anything
+// else.
+std::optional<FileStamp> StampOf(const DestinationFolder& folder, const std::string& relative);
 
 struct PublishedFile {
     FileStamp stamp;
@@ -43,6 +46,10 @@ struct PublishedFile {
 };
 
 struct PublishedState {
+    // The publication time of the index (seconds since 1970, UTC) and its digest; no time in a record
+    // of an engine that did not keep it.
+    std::optional<std::int64_t> published;
+    Digest index_digest{};
     std::unordered_map<std::string, PublishedFile> files; // by path relative to the destination
 };
 
@@ -65,10 +72,19 @@ private:
     app_core::component::IKeyValueStorage* m_storage;
 };
 
-// Whether the file at `path` holds `digest` with `size` bytes: by its record when its stamp still
-// equals the record's, else by hashing it with a hasher of `hashers`. `*stamp` receives the file's
-// stamp when it matches.
-bool HoldsContent(ITvsHasherFactory& hashers, const std::string& path, const PublishedFile* record,
-                  std::uint64_t size, const Digest& digest, FileStamp* stamp);
+// Whether the file at `relative` below the folder holds `digest` with `size` bytes: by its record when
+// its stamp still equals the record's, else by hashing it with a hasher of `hashers`. `*stamp` receives
+// the file's stamp when it matches; `*lookup` what the walk to it found (a blocked walk, a folder or
+// anything but a regular file holds nothing).
+bool HoldsContent(ITvsHasherFactory& hashers, const DestinationFolder& folder, const std::string& relative,
+                  const PublishedFile* record, std::uint64_t size, const Digest& digest, FileStamp* stamp,
+                  Lookup* lookup);
+
+// Whether an index of that publication time and digest would take the destination back to an older
+// update: it is older than the index the record was published from, or of the same time with other
+// bytes. A record without a time, or none of whose files the folder still holds (an emptied
+// destination), takes nothing back.
+bool TakesBack(const PublishedState& previous, const DestinationFolder& folder, std::int64_t published,
+               const Digest& index_digest);
 
 } // namespace updater_engine

@@ -1,17 +1,20 @@
 #include "staging.h"
 
+#include "destination_folder.h"
 #include "index_path.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace updater_engine {
 
 namespace {
 
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Removes everything below the folder; takes over the descriptor.
 bool RemoveBelow(int dir_fd) {
     DIR* dir = ::fdopendir(dir_fd);
     if (!dir) {
@@ -23,89 +26,88 @@ bool RemoveBelow(int dir_fd) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st;
-        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            const int sub =
-                ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ok = sub >= 0 && RemoveBelow(sub) && ok;
-            ok = ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR) == 0 && ok;
-        } else {
-            ok = ::unlinkat(::dirfd(dir), name.c_str(), 0) == 0 && ok;
-        }
+        ok = RemoveTree(::dirfd(dir), name) && ok;
     }
     ::closedir(dir);
     return ok;
 }
 
-bool MakeEmptyFolder(const std::string& folder) {
+// Settles what an earlier run left at `name` in `parent`: a real folder goes to `leftover` first, then
+// whatever is there is removed (a link itself). False when it is kept or cannot be removed.
+bool Settle(int parent, const std::string& name, const Staging::Leftover& leftover) {
     struct stat st;
-    if (::lstat(folder.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode))
-            return false;
-        if (!RemoveTree(folder))
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode) && leftover) {
+        UniqueFd old(::openat(parent, name.c_str(), folder_flags));
+        if (old.Valid() && !leftover(old.Get()))
             return false;
     }
-    return ::mkdir(folder.c_str(), 0700) == 0;
+    return RemoveTree(parent, name);
+}
+
+UniqueFd MakeFolder(int parent, const std::string& name) {
+    if (::mkdirat(parent, name.c_str(), 0700) != 0)
+        return {};
+    return UniqueFd(::openat(parent, name.c_str(), folder_flags));
+}
+
+UniqueFd Duplicate(int fd) {
+    return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
 
 } // namespace
 
-bool RemoveTree(const std::string& folder) {
+bool RemoveTree(int parent_fd, const std::string& name) {
     struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0)
+    if (::fstatat(parent_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(st.st_mode))
-        return ::unlink(folder.c_str()) == 0;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    RemoveBelow(fd);
-    return ::rmdir(folder.c_str()) == 0;
+        return ::unlinkat(parent_fd, name.c_str(), 0) == 0;
+    const int fd = ::openat(parent_fd, name.c_str(), folder_flags);
+    if (fd >= 0)
+        RemoveBelow(fd);
+    return ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-std::optional<Staging> Staging::Open(const std::string& destination, const std::string& temp_folder) {
+std::optional<Staging> Staging::Open(const DestinationFolder& destination, const std::string& temp_folder,
+                                     const Leftover& leftover) {
     struct stat dest;
-    if (::stat(destination.c_str(), &dest) != 0 || !S_ISDIR(dest.st_mode))
+    if (::fstat(destination.Fd(), &dest) != 0)
         return std::nullopt;
-    std::string hidden = destination;
-    if (hidden.back() != '/')
-        hidden.push_back('/');
-    hidden += staging_folder_name;
-    struct stat temp;
-    if (!temp_folder.empty() && ::stat(temp_folder.c_str(), &temp) == 0 && S_ISDIR(temp.st_mode) &&
-        temp.st_dev == dest.st_dev) {
-        std::string folder = temp_folder;
-        if (folder.back() != '/')
-            folder.push_back('/');
-        folder += "replivo-" + std::to_string(dest.st_dev) + "-" + std::to_string(dest.st_ino);
-        if (MakeEmptyFolder(folder)) {
-            RemoveTree(hidden); // left by an earlier run that staged in the destination
-            return Staging(std::move(folder));
-        }
+    const std::string hidden(staging_folder_name);
+    const std::string in_temp = "replivo-" + std::to_string(dest.st_dev) + "-" + std::to_string(dest.st_ino);
+    UniqueFd temp;
+    if (!temp_folder.empty()) {
+        temp = UniqueFd(::open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (temp.Valid() && (::fstat(temp.Get(), &st) != 0 || st.st_dev != dest.st_dev))
+            temp.Reset(); // on another file system: files could not be renamed into place
     }
-    if (MakeEmptyFolder(hidden))
-        return Staging(std::move(hidden));
-    return std::nullopt;
-}
-
-Staging::Staging(std::string folder)
-    : m_folder(std::move(folder)) {}
-
-Staging::Staging(Staging&& other) noexcept
-    : m_folder(std::move(other.m_folder))
-    , m_next(other.m_next) {
-    other.m_folder.clear();
+    // What earlier runs left at either place comes first; while one of them must be kept (it holds
+    // earlier files not yet put back) the destination takes no new publication.
+    if (!Settle(destination.Fd(), hidden, leftover) ||
+        (temp.Valid() && !Settle(temp.Get(), in_temp, leftover)))
+        return std::nullopt;
+    if (temp.Valid()) {
+        UniqueFd fd = MakeFolder(temp.Get(), in_temp);
+        if (fd.Valid())
+            return Staging(std::move(temp), in_temp, std::move(fd));
+    }
+    UniqueFd parent = Duplicate(destination.Fd());
+    if (!parent.Valid())
+        return std::nullopt;
+    UniqueFd fd = MakeFolder(parent.Get(), hidden);
+    if (!fd.Valid())
+        return std::nullopt;
+    return Staging(std::move(parent), hidden, std::move(fd));
 }
 
 Staging::~Staging() {
-    if (!m_folder.empty())
-        RemoveTree(m_folder);
-}
-
-std::string Staging::NewFileName() { // one thread at a time
-    return m_folder + "/" + std::to_string(m_next++);
+    if (!m_fd.Valid() || m_keep)
+        return;
+    m_fd.Reset();
+    RemoveTree(m_parent.Get(), m_name);
 }
 
 } // namespace updater_engine

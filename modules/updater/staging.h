@@ -2,37 +2,59 @@
 // system, so that a checked file is renamed into place. It is the temporary folder's
 // "replivo-<device>-<inode>" folder (the destination folder's ids) when the temporary folder is on the
 // destination's file system, else the hidden folder ".replivo-staging" in the destination, which no
-// index may list. Each run clears it before use and removes it at the end, also after a stop.
+// index may list. Each run clears it before use and removes it at the end, also after a stop; what an
+// earlier run left at either place is first handed to the caller (a publication it was in the middle
+// of, publication.h), then removed unless the caller needs it kept, and a link or file at the folder's
+// place is removed itself, never what it points to.
 #pragma once
 
+#include "unique_fd.h"
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace updater_engine {
 
+class DestinationFolder;
+
 class Staging {
 public:
-    // The cleared staging folder of the destination (an existing folder); nothing when none can be
-    // made there.
-    static std::optional<Staging> Open(const std::string& destination, const std::string& temp_folder);
+    // Receives each staging folder an earlier run of the destination left, before it is cleared;
+    // false keeps it (it holds what cannot be settled now), and then it is not used.
+    using Leftover = std::function<bool(int staging_fd)>;
 
-    Staging(Staging&& other) noexcept;
+    // The cleared staging folder of the destination; nothing when none can be made there.
+    static std::optional<Staging> Open(const DestinationFolder& destination, const std::string& temp_folder,
+                                       const Leftover& leftover);
+
+    Staging(Staging&& other) noexcept = default; // the moved-from one removes nothing
     Staging& operator=(Staging&&) = delete;
     Staging(const Staging&) = delete;
     ~Staging(); // removes the folder and what is left in it
 
-    // A new name in the folder for a staged file.
-    std::string NewFileName();
-    const std::string& Folder() const { return m_folder; }
+    // A new name in the folder for a staged file (one thread at a time).
+    std::string NewFileName() { return std::to_string(m_next++); }
+    int Fd() const { return m_fd.Get(); }
+    // Leaves the folder for the next run (it holds what a publication could not put back).
+    void Keep() { m_keep = true; }
 
 private:
-    explicit Staging(std::string folder);
-    std::string m_folder;
+    Staging(UniqueFd parent, std::string name, UniqueFd fd)
+        : m_parent(std::move(parent))
+        , m_name(std::move(name))
+        , m_fd(std::move(fd)) {}
+
+    UniqueFd m_parent; // the folder that holds the staging folder
+    std::string m_name;
+    UniqueFd m_fd;
     std::uint64_t m_next = 0;
+    bool m_keep = false;
 };
 
-// Removes a folder with everything below it, never following symbolic links; true when it is gone.
-bool RemoveTree(const std::string& folder);
+// Removes `name` in the folder `parent_fd` with everything below it, never following symbolic links
+// (a link is removed itself); true when it is gone.
+bool RemoveTree(int parent_fd, const std::string& name);
 
 } // namespace updater_engine

@@ -1,6 +1,7 @@
 #include "update_index.h"
 
 #include "index_path.h"
+#include "published_time.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
@@ -98,16 +99,24 @@ IndexParseResult ParseUpdateIndex(const char* data, std::size_t size) {
                     return Refused("the root element must be 'index'");
                 root_seen = true;
                 in_root = true;
-                if (attributes.size() != 1 || attributes[0].name() != QLatin1String("format"))
-                    return Refused("'index' takes exactly the attribute 'format'");
+                if (!attributes.hasAttribute(QLatin1String("format")))
+                    return Refused("'index' has no attribute 'format'");
                 std::uint64_t format = 0;
-                if (!ParseDecimal(attributes[0].value(), 0xFFFFFFFFu, &format) || format == 0)
+                if (!ParseDecimal(attributes.value(QLatin1String("format")), 0xFFFFFFFFu, &format) ||
+                    format == 0)
                     return Refused("'format' is not a format number");
                 result.index.format = static_cast<std::uint32_t>(format);
                 if (format > index_format) {
                     result.status = IndexStatus::newer_format;
                     return result;
                 }
+                if (attributes.size() != 2 || !attributes.hasAttribute(QLatin1String("published")))
+                    return Refused("'index' takes exactly the attributes 'format' and 'published'");
+                const std::optional<std::int64_t> published =
+                    ParsePublishedTime(Utf8(attributes.value(QLatin1String("published"))));
+                if (!published)
+                    return Refused("'published' is not a time YYYY-MM-DDTHH:MM:SSZ");
+                result.index.published = *published;
                 break;
             }
             if (depth > 2 || reader.name() != QLatin1String("file"))

@@ -25,6 +25,7 @@ struct IndexEntry {
 
 struct UpdateIndex {
     std::uint32_t format = 0;
+    std::int64_t published = 0;      // the publication time, seconds since 1970 (UTC)
     std::vector<IndexEntry> entries; // in document order
 };
 

@@ -2,13 +2,14 @@
 
 #include "content_check.h"
 #include "credentials.h"
-#include "destination_lock.h"
+#include "destination_folder.h"
 #include "file_placement.h"
 #include "filter_text.h"
 #include "folder_variables.h"
 #include "http_options.h"
 #include "index_path.h"
 #include "index_signature.h"
+#include "publication.h"
 #include "published_state.h"
 #include "run_report.h"
 #include "staging.h"
@@ -32,8 +33,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace updater_engine {
 
@@ -116,8 +119,17 @@ std::string RealFolder(const std::string& folder) {
 struct FetchItem {
     const IndexEntry* entry;
     std::string target; // relative to the destination
-    std::string staged;
+    std::string staged; // its name in the staging folder
 };
+
+// Whether what a walk found where a file of the mirror belongs keeps the stage from going on: a link
+// or a file on the way, a folder in the file's place, or a folder that cannot be opened.
+bool Refuses(const Lookup& lookup) {
+    return lookup.Blocked() || lookup.found == Lookup::Found::folder;
+}
+
+constexpr const char* older_index_text =
+    "The update index is refused: it is older than the index already published";
 
 // Counts the bytes into the run's progress on their way into the staged file, and stops taking them
 // once another file of the stage has failed.
@@ -166,19 +178,24 @@ private:
     StageResult Standard(UpdateSourceReader& source, const updater::ComponentFilter& filter,
                          const updater::StandardFilterValue& value);
     StageResult InstallComponent(UpdateSourceReader& source, const OwnComponent& component,
-                                 const std::vector<const IndexEntry*>& entries,
-                                 const std::string& index_path);
+                                 const std::vector<const IndexEntry*>& entries, const std::string& index_path,
+                                 const UpdateIndex& index, const Digest& index_digest);
 
     // The stage's index, fetched and parsed; `*result` says how a failure ends the stage.
     bool FetchIndex(UpdateSourceReader& source, const std::string& index_path, bool missing_is_failure,
                     std::string* content, UpdateIndex* index, StageResult* result);
-    // The destination folder made, resolved and locked; nothing (reported) when it cannot be had.
-    std::optional<std::string> OpenDestination(const std::optional<std::string>& folder);
-    std::optional<Staging> OpenStaging(const std::string& destination);
-    StageResult FetchAll(UpdateSourceReader& source, std::vector<FetchItem>& items);
-    StageResult PublishTree(UpdateSourceReader& source, const std::string& destination,
+    // The destination folder made, opened and locked (once per run); null (reported) when it cannot be
+    // had.
+    DestinationFolder* OpenDestination(const std::optional<std::string>& folder);
+    // Its staging folder, after what an interrupted run left there was finished or undone.
+    std::optional<Staging> OpenStaging(const DestinationFolder& destination);
+    StageResult FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items);
+    StageResult PublishTree(UpdateSourceReader& source, const DestinationFolder& destination,
                             const std::string& index_path, const std::string& index_content,
-                            const std::vector<const IndexEntry*>& entries);
+                            const UpdateIndex& index, const std::vector<const IndexEntry*>& entries);
+    // Fails the stage for what a walk met where the mirror's file or folder belongs.
+    StageResult Blocked(const Lookup& lookup);
+    PublicationReport PublicationReporter();
     std::vector<std::string> ProductComponents();
     bool Cancelled() const { return m_cancel.load(); }
 
@@ -194,7 +211,8 @@ private:
     StateStore m_store;
     std::shared_ptr<HttpOptions> m_http;
     std::shared_ptr<HttpOptions> m_http_direct;
-    DestinationLocks m_locks;
+    // The destinations this run writes to, by real path, each locked while the run lasts.
+    std::map<std::string, DestinationFolder> m_destinations;
     std::optional<std::string> m_temp_folder;
     // Per destination, every path a stage of this run lists, so that no later stage removes it.
     std::map<std::string, std::set<std::string>> m_claimed;
@@ -309,10 +327,14 @@ StageResult Run::RunStages(UpdateSourceReader& source) {
         }
         if (result == StageResult::cancelled || result == StageResult::source_unavailable)
             return result;
+        m_progress.EndStage();
         if (IsFailure(result) && !first_failure)
             first_failure = result;
         published = published || result == StageResult::published;
     }
+    // The last event of the run carries its whole progress.
+    m_progress.EndRun();
+    m_report.Notice("Every stage of the update is done");
     if (first_failure)
         return *first_failure;
     return published ? StageResult::published : StageResult::up_to_date;
@@ -363,35 +385,57 @@ bool Run::FetchIndex(UpdateSourceReader& source, const std::string& index_path, 
     return true;
 }
 
-std::optional<std::string> Run::OpenDestination(const std::optional<std::string>& folder) {
+DestinationFolder* Run::OpenDestination(const std::optional<std::string>& folder) {
     if (!folder) {
         m_report.Failure("A destination folder is not set or cannot be expanded");
-        return std::nullopt;
+        return nullptr;
     }
     if (!MakeFolders(*folder)) {
         m_report.Failure("The destination folder cannot be made", *folder);
-        return std::nullopt;
+        return nullptr;
     }
-    std::string destination = RealFolder(*folder);
-    if (!m_locks.Acquire(destination)) {
-        m_report.Failure("Another run is publishing into the destination folder", destination);
-        return std::nullopt;
+    const std::string real = RealFolder(*folder);
+    const auto open = m_destinations.find(real);
+    if (open != m_destinations.end())
+        return &open->second;
+    std::optional<DestinationFolder> destination = DestinationFolder::Open(real);
+    if (!destination) {
+        m_report.Failure("The destination folder cannot be opened", real);
+        return nullptr;
     }
-    return destination;
+    if (!destination->TryLock()) {
+        m_report.Failure("Another run is publishing into the destination folder", real);
+        return nullptr;
+    }
+    return &m_destinations.emplace(real, std::move(*destination)).first->second;
 }
 
-std::optional<Staging> Run::OpenStaging(const std::string& destination) {
-    std::optional<Staging> staging = Staging::Open(destination, m_temp_folder.value_or(std::string()));
+PublicationReport Run::PublicationReporter() {
+    return [this](bool failure, const std::string& text, const std::string& path) {
+        if (failure)
+            m_report.Failure(text, path);
+        else
+            m_report.Notice(text, path);
+    };
+}
+
+std::optional<Staging> Run::OpenStaging(const DestinationFolder& destination) {
+    const PublicationReport report = PublicationReporter();
+    std::optional<Staging> staging =
+        Staging::Open(destination, m_temp_folder.value_or(std::string()),
+                      [&](int left) { return FinishInterruptedPublication(destination, left, report); });
     if (!staging)
-        m_report.Failure("No staging folder can be made for the destination folder", destination);
+        m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
     return staging;
 }
 
-StageResult Run::FetchAll(UpdateSourceReader& source, std::vector<FetchItem>& items) {
-    std::uint64_t bytes = 0;
-    for (const FetchItem& item : items)
-        bytes += item.entry->size;
-    m_progress.SetStageWork(bytes, static_cast<std::uint32_t>(items.size()));
+StageResult Run::Blocked(const Lookup& lookup) {
+    m_report.Failure(lookup.Reason(), lookup.at);
+    return StageResult::destination_unavailable;
+}
+
+StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items) {
+    m_progress.AddFilesToFetch(static_cast<std::uint32_t>(items.size()));
     if (items.empty())
         return StageResult::up_to_date;
 
@@ -414,7 +458,7 @@ StageResult Run::FetchAll(UpdateSourceReader& source, std::vector<FetchItem>& it
                 return;
             const IndexEntry& entry = *items[i].entry;
             m_report.FileStarted(entry.path);
-            StagedFile file(items[i].staged, *m_hashers);
+            StagedFile file(staging.Fd(), items[i].staged, *m_hashers);
             if (!file.IsOpen()) {
                 fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
                 return;
@@ -473,17 +517,17 @@ StageResult Run::Retranslation(UpdateSourceReader& source, std::uint32_t stage,
     StageResult result = StageResult::up_to_date;
     if (!FetchIndex(source, index_path, true, &content, &index, &result))
         return result;
-    const std::optional<std::string> destination =
-        OpenDestination(ExpandFolder(m_locator, value.destination));
+    DestinationFolder* destination = OpenDestination(ExpandFolder(m_locator, value.destination));
     if (!destination)
         return StageResult::destination_unavailable;
 
-    const std::optional<std::set<std::string>> components = MergeStages(stage, index_path, *destination);
+    const std::optional<std::set<std::string>> components =
+        MergeStages(stage, index_path, destination->Path());
     std::vector<const IndexEntry*> selected;
     for (const IndexEntry& entry : index.entries)
         if (!components || components->count(entry.component))
             selected.push_back(&entry);
-    return PublishTree(source, *destination, index_path, content, selected);
+    return PublishTree(source, *destination, index_path, content, index, selected);
 }
 
 // Request entries of one index often share a destination folder (a product's components and the
@@ -517,34 +561,14 @@ std::optional<std::set<std::string>> Run::MergeStages(std::uint32_t stage, const
     return all;
 }
 
-StageResult Run::PublishTree(UpdateSourceReader& source, const std::string& destination,
+StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder& destination,
                              const std::string& index_path, const std::string& index_content,
-                             const std::vector<const IndexEntry*>& entries) {
+                             const UpdateIndex& index, const std::vector<const IndexEntry*>& entries) {
     for (const IndexEntry* entry : entries)
         if (entry->path == index_path) {
             m_report.Failure("The update index lists itself", index_path);
             return StageResult::damaged;
         }
-    std::optional<Staging> staging = OpenStaging(destination);
-    if (!staging)
-        return StageResult::destination_unavailable;
-    const std::string key = StateKey(destination, index_path);
-    const PublishedState previous = m_store.Load(key);
-    const auto record_of = [&](const std::string& path) -> const PublishedFile* {
-        const auto it = previous.files.find(path);
-        return it == previous.files.end() ? nullptr : &it->second;
-    };
-
-    PublishedState next;
-    std::vector<FetchItem> items;
-    for (const IndexEntry* entry : entries) {
-        FileStamp stamp;
-        if (HoldsContent(*m_hashers, JoinPath(destination, entry->path), record_of(entry->path), entry->size,
-                         entry->digest, &stamp))
-            next.files[entry->path] = {stamp, entry->digest};
-        else
-            items.push_back({entry, entry->path, staging->NewFileName()});
-    }
     const std::optional<Digest> hashed_index =
         DigestOf(*m_hashers, index_content.data(), index_content.size());
     if (!hashed_index) {
@@ -552,71 +576,125 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const std::string& dest
         return StageResult::damaged;
     }
     const Digest index_digest = *hashed_index;
+    std::optional<Staging> staging = OpenStaging(destination);
+    if (!staging)
+        return StageResult::destination_unavailable;
+    const std::string key = StateKey(destination.Path(), index_path);
+    const PublishedState previous = m_store.Load(key);
+    if (TakesBack(previous, destination, index.published, index_digest)) {
+        m_report.Failure(older_index_text, index_path);
+        return StageResult::damaged;
+    }
+    const auto record_of = [&](const std::string& path) -> const PublishedFile* {
+        const auto it = previous.files.find(path);
+        return it == previous.files.end() ? nullptr : &it->second;
+    };
+
+    // What is up to date, what is to be fetched, and what only the previous index listed: all looked at
+    // before anything is fetched.
+    PublishedState next;
+    next.published = index.published;
+    next.index_digest = index_digest;
+    std::vector<FetchItem> items;
+    std::uint64_t bytes = 0, up_to_date = 0;
+    std::unordered_set<std::string_view> listed = {index_path};
+    for (const IndexEntry* entry : entries) {
+        FileStamp stamp;
+        Lookup lookup;
+        bytes += entry->size;
+        listed.insert(entry->path);
+        if (HoldsContent(*m_hashers, destination, entry->path, record_of(entry->path), entry->size,
+                         entry->digest, &stamp, &lookup)) {
+            next.files[entry->path] = {stamp, entry->digest};
+            up_to_date += entry->size;
+        } else if (Refuses(lookup)) {
+            return Blocked(lookup);
+        } else {
+            items.push_back({entry, entry->path, staging->NewFileName()});
+        }
+    }
+    m_progress.AddStageBytes(bytes);
+    m_progress.CountDone(up_to_date);
     FileStamp index_stamp;
-    const bool index_current =
-        HoldsContent(*m_hashers, JoinPath(destination, index_path), record_of(index_path),
-                     index_content.size(), index_digest, &index_stamp);
+    Lookup index_lookup;
+    const bool index_current = HoldsContent(*m_hashers, destination, index_path, record_of(index_path),
+                                            index_content.size(), index_digest, &index_stamp, &index_lookup);
     if (index_current)
         next.files[index_path] = {index_stamp, index_digest};
+    else if (Refuses(index_lookup))
+        return Blocked(index_lookup);
+    std::set<std::string>& claimed = m_claimed[destination.Path()];
+    std::vector<std::string> stale;
+    for (const auto& [path, file] : previous.files) {
+        if (listed.count(path) || claimed.count(path))
+            continue;
+        const Lookup lookup = destination.Find(path);
+        if (lookup.Blocked())
+            return Blocked(lookup);
+        if (lookup.found == Lookup::Found::file)
+            stale.push_back(path);
+    }
 
-    const StageResult fetched = FetchAll(source, items);
+    const StageResult fetched = FetchAll(source, *staging, items);
     if (fetched != StageResult::up_to_date)
         return fetched; // nothing is published; the staging folder goes with `staging`
     const std::string staged_index = staging->NewFileName();
-    if (!index_current && !WriteStagedFile(staged_index, index_content)) {
+    if (!index_current && !WriteStagedFile(staging->Fd(), staged_index, index_content)) {
         m_report.Failure("Cannot write the staged copy of", index_path);
-        return StageResult::destination_unavailable;
-    }
-    if ((!items.empty() || !index_current) && !SyncStaging(staging->Folder())) {
-        m_report.Failure("Cannot sync the staged files", destination);
         return StageResult::destination_unavailable;
     }
     if (Cancelled())
         return StageResult::cancelled;
 
-    // Publishing: the files, then the index.
-    std::set<std::string> folders;
-    const auto place = [&](const std::string& staged, const std::string& path, const Digest& digest) {
-        if (!PlaceFile(staged, destination, path)) {
-            m_report.Failure("Cannot put the file into the destination folder", path);
-            return false;
-        }
-        const std::string target = JoinPath(destination, path);
-        folders.insert(target.substr(0, target.rfind('/')));
-        if (const std::optional<FileStamp> stamp = StampOf(target))
-            next.files[path] = {*stamp, digest};
-        return true;
-    };
-    bool placed = true;
+    // Publishing: the files, then the index, as one step; then what only the previous index listed goes.
+    Publication publication(destination, staging->Fd());
     for (const FetchItem& item : items)
-        placed = placed && place(item.staged, item.target, item.entry->digest);
-    if (placed && !index_current)
-        placed = place(staged_index, index_path, index_digest);
-    for (const std::string& folder : folders)
-        SyncFolder(folder);
-    if (!placed) {
-        m_store.Save(key, next);
-        return StageResult::destination_unavailable;
-    }
-
-    // Files that only the previous index listed go, once the new index is in place.
-    std::set<std::string>& claimed = m_claimed[destination];
-    for (const auto& [path, file] : next.files)
-        claimed.insert(path);
+        publication.Place(item.staged, item.target);
+    if (!index_current)
+        publication.Place(staged_index, index_path);
+    for (const std::string& path : stale)
+        publication.RemoveWhenCommitted(path);
     std::size_t removed = 0;
-    for (const auto& [path, file] : previous.files) {
-        if (claimed.count(path))
-            continue;
-        const std::string target = JoinPath(destination, path);
-        if (StampOf(target) && ::unlink(target.c_str()) == 0)
-            ++removed;
+    if (!publication.Empty()) {
+        Lookup failure;
+        if (!publication.Prepare(&failure)) {
+            m_report.Failure("Cannot write the publication's journal into the staging folder",
+                             destination.Path());
+            return StageResult::destination_unavailable;
+        }
+        if (!SyncStaging(staging->Fd())) {
+            m_report.Failure("Cannot sync the staged files", destination.Path());
+            return StageResult::destination_unavailable;
+        }
+        if (!publication.Apply(&failure, PublicationReporter())) {
+            m_report.Failure(failure.Reason(), failure.at);
+            if (publication.Restored()) {
+                m_report.Failure("Nothing of the update is published; the destination folder is as it was",
+                                 destination.Path());
+            } else {
+                // The files kept aside stay where the next run finds them and puts them back.
+                staging->Keep();
+                m_report.Failure("Not all earlier files can be put back now; the next run tries again",
+                                 destination.Path());
+            }
+            return StageResult::destination_unavailable;
+        }
+        removed = publication.Commit();
     }
+    for (const FetchItem& item : items)
+        if (const std::optional<FileStamp> stamp = StampOf(destination, item.target))
+            next.files[item.target] = {*stamp, item.entry->digest};
+    if (!index_current)
+        if (const std::optional<FileStamp> stamp = StampOf(destination, index_path))
+            next.files[index_path] = {*stamp, index_digest};
+    for (const std::string_view path : listed)
+        claimed.emplace(path);
     m_store.Save(key, next);
     const bool changed = !items.empty() || !index_current || removed > 0;
     if (changed)
         m_report.Notice("Published " + std::to_string(items.size()) + " files and removed " +
                             std::to_string(removed) + " in",
-                        destination);
+                        destination.Path());
     return changed ? StageResult::published : StageResult::up_to_date;
 }
 
@@ -649,9 +727,14 @@ StageResult Run::Standard(UpdateSourceReader& source, const updater::ComponentFi
         m_report.Notice("No updatable categories are known; the product's own components are skipped");
         return StageResult::up_to_date;
     }
+    const std::optional<Digest> index_digest = DigestOf(*m_hashers, content.data(), content.size());
+    if (!index_digest) {
+        m_report.Failure("The update index cannot be hashed", index_path);
+        return StageResult::damaged;
+    }
     const std::optional<std::vector<std::string>> requested = ComponentIds(ToUtf8(value.text));
-    std::optional<StageResult> first_failure;
-    bool published = false;
+    std::vector<std::pair<const OwnComponent*, std::vector<const IndexEntry*>>> installs;
+    std::uint64_t bytes = 0;
     for (const std::string& name : product) {
         if (requested && std::find(requested->begin(), requested->end(), name) == requested->end())
             continue;
@@ -674,7 +757,16 @@ StageResult Run::Standard(UpdateSourceReader& source, const updater::ComponentFi
                 }
         if (entries.empty())
             continue;
-        const StageResult installed = InstallComponent(source, *own, entries, index_path);
+        for (const IndexEntry* entry : entries)
+            bytes += entry->size;
+        installs.emplace_back(&*own, std::move(entries));
+    }
+    m_progress.AddStageBytes(bytes);
+    std::optional<StageResult> first_failure;
+    bool published = false;
+    for (const auto& [own, entries] : installs) {
+        const StageResult installed =
+            InstallComponent(source, *own, entries, index_path, index, *index_digest);
         if (installed == StageResult::cancelled || installed == StageResult::source_unavailable)
             return installed;
         if (IsFailure(installed) && !first_failure)
@@ -688,31 +780,43 @@ StageResult Run::Standard(UpdateSourceReader& source, const updater::ComponentFi
 
 StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent& component,
                                   const std::vector<const IndexEntry*>& entries,
-                                  const std::string& index_path) {
-    const std::optional<std::string> destination =
+                                  const std::string& index_path, const UpdateIndex& index,
+                                  const Digest& index_digest) {
+    DestinationFolder* destination =
         OpenDestination(ExpandFolder(m_locator, m_input.updater.*component.folder));
     if (!destination)
         return StageResult::destination_unavailable;
     std::optional<Staging> staging = OpenStaging(*destination);
     if (!staging)
         return StageResult::destination_unavailable;
-    const std::string key = StateKey(*destination, index_path + "\n" + component.name);
+    const std::string key = StateKey(destination->Path(), index_path + "\n" + component.name);
     const PublishedState previous = m_store.Load(key);
+    if (TakesBack(previous, *destination, index.published, index_digest)) {
+        m_report.Failure(older_index_text, index_path);
+        return StageResult::damaged;
+    }
 
     PublishedState next;
+    next.published = index.published;
+    next.index_digest = index_digest;
     std::vector<FetchItem> items;
     for (const IndexEntry* entry : entries) {
         const std::string name(FileNameOf(entry->path));
         const auto record = previous.files.find(name);
         FileStamp stamp;
-        if (HoldsContent(*m_hashers, JoinPath(*destination, name),
+        Lookup lookup;
+        if (HoldsContent(*m_hashers, *destination, name,
                          record == previous.files.end() ? nullptr : &record->second, entry->size,
-                         entry->digest, &stamp))
+                         entry->digest, &stamp, &lookup)) {
             next.files[name] = {stamp, entry->digest};
-        else
+            m_progress.CountDone(entry->size);
+        } else if (Refuses(lookup)) {
+            return Blocked(lookup);
+        } else {
             items.push_back({entry, name, staging->NewFileName()});
+        }
     }
-    const StageResult fetched = FetchAll(source, items);
+    const StageResult fetched = FetchAll(source, *staging, items);
     if (fetched != StageResult::up_to_date)
         return fetched;
     if (items.empty()) {
@@ -722,27 +826,49 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
     if (Cancelled())
         return StageResult::cancelled;
 
-    // The old copies go to the backup folder first, so that a refused component can be put back.
-    std::set<std::string> backed_up;
-    std::optional<std::string> backup;
+    // The old copies go to the backup folder first.
+    std::optional<DestinationFolder> backup;
     for (const FetchItem& item : items) {
-        const std::string old_copy = JoinPath(*destination, item.target);
-        if (!StampOf(old_copy))
+        Lookup lookup;
+        const UniqueFd old_copy = destination->OpenFile(item.target, &lookup);
+        if (!old_copy.Valid())
             continue;
-        if (!backup)
-            backup = ExpandFolder(m_locator, m_input.updater.backup_folder);
-        if (!backup || !MakeFolders(*backup) || !CopyIntoFolder(old_copy, *backup, item.target)) {
+        if (!backup) {
+            const std::optional<std::string> folder = ExpandFolder(m_locator, m_input.updater.backup_folder);
+            if (folder && MakeFolders(*folder))
+                backup = DestinationFolder::Open(*folder);
+        }
+        if (!backup || !CopyIntoFolder(old_copy.Get(), *backup, item.target)) {
             m_report.Failure(
                 "The old copy cannot be saved in the backup folder; the component is not installed",
                 item.target);
             return StageResult::destination_unavailable;
         }
-        backed_up.insert(item.target);
     }
-    bool placed = SyncStaging(staging->Folder());
+    Publication publication(*destination, staging->Fd());
     for (const FetchItem& item : items)
-        placed = placed && PlaceFile(item.staged, *destination, item.target);
-    SyncFolder(*destination);
+        publication.Place(item.staged, item.target);
+    Lookup failure;
+    if (!publication.Prepare(&failure)) {
+        m_report.Failure("Cannot write the publication's journal into the staging folder",
+                         destination->Path());
+        return StageResult::destination_unavailable;
+    }
+    if (!SyncStaging(staging->Fd())) {
+        m_report.Failure("Cannot sync the staged files", destination->Path());
+        return StageResult::destination_unavailable;
+    }
+    if (!publication.Apply(&failure, PublicationReporter())) {
+        m_report.Failure(failure.Reason(), failure.at);
+        if (!publication.Restored())
+            staging->Keep();
+        m_report.Failure(publication.Restored()
+                             ? "The component's files cannot be put into place; its old files are back"
+                             : "The component's files cannot be put into place; not all its old files can be "
+                               "put back now, the next run tries again",
+                         component.name);
+        return StageResult::destination_unavailable;
+    }
 
     updater::UpdateInfo info;
     info.component = FromUtf8(component.name);
@@ -750,13 +876,13 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         updater::FileInfo file;
         const std::string name(FileNameOf(entry->path));
         file.filename = FromUtf8(name);
-        file.path = FromUtf8(*destination + "/");
+        file.path = FromUtf8(destination->Path() + "/");
         file.status =
             std::any_of(items.begin(), items.end(), [&](const FetchItem& i) { return i.target == name; }) ? 1
                                                                                                           : 0;
         info.files.push_back(file);
     }
-    bool accepted = placed;
+    bool accepted = true;
     for (const auto& subscriber : m_input.subscribers) {
         if (!accepted)
             break;
@@ -767,21 +893,17 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         }
     }
     if (!accepted) {
-        for (const FetchItem& item : items) {
-            const std::string target = JoinPath(*destination, item.target);
-            if (backed_up.count(item.target)) {
-                if (!CopyIntoFolder(JoinPath(*backup, item.target), *destination, item.target))
-                    m_report.Failure("The old copy cannot be put back from the backup folder", item.target);
-            } else {
-                ::unlink(target.c_str());
-            }
-        }
-        SyncFolder(*destination);
-        m_report.Failure(placed ? "The component was refused; its old files are back"
-                                : "The component's files cannot be put into place; its old files are back",
+        const bool restored = publication.Undo(PublicationReporter());
+        if (!restored)
+            staging->Keep();
+        m_report.Failure(restored
+                             ? "The component was refused; its old files are back"
+                             : "The component was refused; not all its old files can be put back now, the "
+                               "next run tries again",
                          component.name);
-        return placed ? StageResult::damaged : StageResult::destination_unavailable;
+        return StageResult::damaged;
     }
+    publication.Commit();
     for (const auto& subscriber : m_input.subscribers) {
         try {
             subscriber->ApplyInstalledComponent(&info);
@@ -790,7 +912,7 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         }
     }
     for (const FetchItem& item : items)
-        if (const std::optional<FileStamp> stamp = StampOf(JoinPath(*destination, item.target)))
+        if (const std::optional<FileStamp> stamp = StampOf(*destination, item.target))
             next.files[item.target] = {*stamp, item.entry->digest};
     m_store.Save(key, next);
     m_report.Notice("Installed the component", component.name);

@@ -116,7 +116,7 @@ oru::ResultCode UpdateTask::Stop() {
         run = m_run;
     }
     if (!run)
-        return oru::codes::no_error;
+        return oru::codes::invalid_state; // no run was started: nothing to stop, no end to report
     const bool stopped = run->Take(RunState::End::stopped);
     run->CancelAndWait();
     // A run that ended by itself (or was stopped before) has nothing left to stop: its end was reported.

@@ -5,7 +5,8 @@
 // 0 and runs; 0x8000006a while a run is under way (until its stop report has returned). At the end
 // the run publishes its result through the result sink, then reports it to the stop sink, in this
 // order. Stop, and the task's destruction, cancel the run, wait for it and clear its staging; a
-// stopped run reports nothing.
+// stopped run reports nothing. Stop answers 0x8000006a when there is no run to stop: none was started,
+// or the last one has ended (it has reported its end) or was stopped already.
 #pragma once
 
 #include "app_core/task.h"

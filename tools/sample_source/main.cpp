@@ -2,9 +2,10 @@
 //
 //   sample_source --out FOLDER [--index PATH] [--components A,B,...] [--count N]
 //                 [--size BYTES | --sizes MIN-MAX] [--seed N] [--sign PKI-FOLDER [--signer NAME]]
+//                 [--published YYYY-MM-DDTHH:MM:SSZ]
 //
-// Defaults: index "index/u1313g.xml", components "BASES", 8 files of 64 KiB, seed 1, signer "index".
-// Without --sign the index is unsigned, which the engine refuses.
+// Defaults: index "index/u1313g.xml", components "BASES", 8 files of 64 KiB, seed 1, signer "index",
+// published now (UTC). Without --sign the index is unsigned, which the engine refuses.
 #include "sample_source.h"
 
 #include <cstdio>
@@ -17,7 +18,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: sample_source --out FOLDER [--index PATH] [--components A,B] [--count N] "
-                         "[--size BYTES | --sizes MIN-MAX] [--seed N] [--sign PKI-FOLDER [--signer NAME]]\n");
+                         "[--size BYTES | --sizes MIN-MAX] [--seed N] [--sign PKI-FOLDER [--signer NAME]] "
+                         "[--published YYYY-MM-DDTHH:MM:SSZ]\n");
     return 2;
 }
 
@@ -36,6 +38,7 @@ bool Number(const char* text, std::uint64_t* value) {
 int main(int argc, char** argv) {
     std::string out, index = "index/u1313g.xml";
     std::vector<std::string> components = {"BASES"};
+    std::string published;
     std::uint64_t count = 8, min_size = 65536, max_size = 65536, seed = 1;
     sample_source::Signing signing;
     for (int i = 1; i < argc; ++i) {
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
             signing.pki_folder = value;
         } else if (option == "--signer") {
             signing.signer = value;
+        } else if (option == "--published") {
+            published = value;
         } else if (option == "--seed") {
             if (!Number(value, &seed))
                 return Usage();
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
         return Usage();
     std::string error;
     const auto files = sample_source::Plan(components, count, min_size, max_size, seed);
-    if (!sample_source::Write(out, index, files, seed, signing, &error)) {
+    if (!sample_source::Write(out, index, files, seed, signing, &error, published)) {
         std::fprintf(stderr, "sample_source: %s\n", error.c_str());
         return 1;
     }

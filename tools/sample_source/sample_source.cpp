@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <sys/stat.h>
@@ -111,8 +112,18 @@ std::string Streebog256Hex(const std::string& bytes) {
     return Hex(digest, sizeof digest);
 }
 
-std::string IndexText(const std::vector<IndexLine>& lines) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<index format=\"1\">\n";
+std::string PublishedNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string IndexText(const std::vector<IndexLine>& lines, const std::string& published) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<index format=\"1\" published=\"" +
+                       Escaped(published.empty() ? PublishedNow() : published) + "\">\n";
     for (const IndexLine& line : lines)
         text += "  <file path=\"" + Escaped(line.path) + "\" component=\"" + Escaped(line.component) +
                 "\" size=\"" + std::to_string(line.size) + "\" streebog256=\"" + line.streebog256 + "\"/>\n";
@@ -128,7 +139,7 @@ std::string Signed(const Signing& signing, const std::string& text) {
 }
 
 bool Write(const std::string& folder, const std::string& index_path, const std::vector<FileSpec>& files,
-           std::uint64_t seed, const Signing& signing, std::string* error) {
+           std::uint64_t seed, const Signing& signing, std::string* error, const std::string& published) {
     std::vector<IndexLine> lines(files.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -152,7 +163,7 @@ bool Write(const std::string& folder, const std::string& index_path, const std::
         thread.join();
     std::string text;
     try {
-        text = Signed(signing, IndexText(lines));
+        text = Signed(signing, IndexText(lines, published));
     } catch (const std::exception& e) {
         *error = std::string("cannot sign the index: ") + e.what();
         return false;

@@ -1,6 +1,7 @@
 // Generated update sources: files of pseudo-random bytes (the same for the same seed) below a folder,
-// and the update index that lists them (format 1: path, component, size, Streebog-256), signed by a
-// signer of an update signing set (tools/tvs_fixture --update-pki) or left unsigned.
+// and the update index that lists them (format 1: its publication time, and per file path, component,
+// size, Streebog-256), signed by a signer of an update signing set (tools/tvs_fixture --update-pki) or
+// left unsigned.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +31,13 @@ struct Signing {
     std::string signer = "index";
 };
 
+// The time now as an index's publication time, "YYYY-MM-DDTHH:MM:SSZ" (UTC).
+std::string PublishedNow();
+
 // Writes the files (in parallel) and the index at `index_path` below `folder`, signed as `signing`
-// says; false with `error`.
+// says and published at `published` (empty: now); false with `error`.
 bool Write(const std::string& folder, const std::string& index_path, const std::vector<FileSpec>& files,
-           std::uint64_t seed, const Signing& signing, std::string* error);
+           std::uint64_t seed, const Signing& signing, std::string* error, const std::string& published = {});
 
 // The index text of entries whose digests are given as 64 hexadecimal digits.
 struct IndexLine {
@@ -42,14 +46,16 @@ struct IndexLine {
     std::uint64_t size = 0;
     std::string streebog256;
 };
-std::string IndexText(const std::vector<IndexLine>& lines);
+// The index text of the lines, published at `published` (empty: now).
+std::string IndexText(const std::vector<IndexLine>& lines, const std::string& published = {});
 
 // `text` followed by the embedded signature block of the signer (the text itself when unsigned).
 // Throws std::runtime_error when the signing set cannot sign.
 std::string Signed(const Signing& signing, const std::string& text);
-// The signed index text of the lines.
-inline std::string SignedIndex(const Signing& signing, const std::vector<IndexLine>& lines) {
-    return Signed(signing, IndexText(lines));
+// The signed index text of the lines, published at `published` (empty: now).
+inline std::string SignedIndex(const Signing& signing, const std::vector<IndexLine>& lines,
+                               const std::string& published = {}) {
+    return Signed(signing, IndexText(lines, published));
 }
 
 // Lower-case hexadecimal Streebog-256 of bytes.

@@ -16,14 +16,19 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/fs.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace engine_test {
 
@@ -648,8 +653,8 @@ void WriteFile(const std::string& path, const std::string& content) {
 
 namespace {
 
-template <class Visit>
-void Walk(const std::string& folder, const std::string& relative, Visit visit) {
+template <class Visit, class VisitFolder>
+void Walk(const std::string& folder, const std::string& relative, Visit visit, VisitFolder visit_folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
@@ -662,12 +667,18 @@ void Walk(const std::string& folder, const std::string& relative, Visit visit) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0)
             continue;
-        if (S_ISDIR(st.st_mode))
-            Walk(path, rel, visit);
-        else if (S_ISREG(st.st_mode))
+        if (S_ISDIR(st.st_mode)) {
+            visit_folder(rel);
+            Walk(path, rel, visit, visit_folder);
+        } else if (S_ISREG(st.st_mode))
             visit(rel, path, st);
     }
     ::closedir(dir);
+}
+
+template <class Visit>
+void Walk(const std::string& folder, const std::string& relative, Visit visit) {
+    Walk(folder, relative, visit, [](const std::string&) {});
 }
 
 } // namespace
@@ -678,6 +689,43 @@ std::map<std::string, std::string> Tree(const std::string& folder) {
         tree[rel] = ReadFile(path);
     });
     return tree;
+}
+
+namespace {
+
+bool SetImmutable(const std::string& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+} // namespace
+
+bool MakeUnchangeable(const std::string& folder) {
+    if (::geteuid() == 0)
+        return SetImmutable(folder, true);
+    return ::chmod(folder.c_str(), 0555) == 0;
+}
+
+void MakeChangeable(const std::string& folder) {
+    if (::geteuid() == 0)
+        SetImmutable(folder, false);
+    else
+        ::chmod(folder.c_str(), 0755);
+}
+
+std::vector<std::string> Folders(const std::string& folder) {
+    std::vector<std::string> folders;
+    Walk(
+        folder, "", [](const std::string&, const std::string&, const struct stat&) {},
+        [&](const std::string& rel) { folders.push_back(rel); });
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
 
 std::map<std::string, std::pair<std::uint64_t, std::int64_t>> Stamps(const std::string& folder) {

@@ -156,6 +156,12 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 // Every regular file below a folder (relative path -> content), symbolic links not followed.
 std::map<std::string, std::string> Tree(const std::string& folder);
+// Makes a folder refuse changes to its names: immutable for root (who may write anywhere), read-only
+// for others; false when the file system cannot. MakeChangeable undoes it.
+bool MakeUnchangeable(const std::string& folder);
+void MakeChangeable(const std::string& folder);
+// Every folder below a folder (relative paths), symbolic links not followed.
+std::vector<std::string> Folders(const std::string& folder);
 // Relative path -> (inode, mtime in ns) of every regular file below a folder.
 std::map<std::string, std::pair<std::uint64_t, std::int64_t>> Stamps(const std::string& folder);
 

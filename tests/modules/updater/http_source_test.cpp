@@ -1,5 +1,7 @@
 // Runs from http(s) sources: a real nginx on 127.0.0.1, a real tinyproxy with basic authentication,
-// certificates refused, transfers cut off or stalled.
+// certificates refused, transfers cut off or stalled, and the tests' own server with answers that never
+// end.
+#include "fault_server.h"
 #include "run_fixture.h"
 #include "test_servers.h"
 
@@ -255,6 +257,60 @@ TEST_F(HttpSource, AbortsAStalledTransfer) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.Run().result, -6);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+// A run always ends: an error page or a file body that never ends, and a body that stops part-way,
+// on the index or on a file. Of an error page only a few KiB are read, a file is cut off once it passes
+// its listed size, and a stall ends the transfer after the time-out once; the run ends (-6, or -5 for
+// the file longer than listed) with nothing published and its staging folder gone.
+TEST_F(HttpSource, ARunAlwaysEndsWhateverTheServerSends) {
+    MakeSource(Path("www"), index_path, {"A"}, 3, 100000);
+    const std::string file = "bases/A/1.bin";
+    struct Case {
+        const char* what;
+        std::string path;
+        FaultServer::Fault fault;
+        std::int32_t result;
+        const char* reported; // a part of the report's failure line
+    };
+    const Case cases[] = {
+        {"an endless 404 page for the index", index_path, FaultServer::Fault::endless_404, -6,
+         "(status 404)"},
+        {"an endless 500 page for the index", index_path, FaultServer::Fault::endless_500, -6, "status 500"},
+        {"an endless 404 page for a file", file, FaultServer::Fault::endless_404, -6, "(status 404)"},
+        {"an endless 500 page for a file", file, FaultServer::Fault::endless_500, -6, "status 500"},
+        {"an endless file", file, FaultServer::Fault::endless_file, -5, "More bytes than the index lists"},
+        {"a file that stalls part-way", file, FaultServer::Fault::stall, -6, "stalled"},
+        {"an index that stalls part-way", index_path, FaultServer::Fault::stall, -6, "stalled"},
+    };
+    constexpr int stall_seconds = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultServer server(Path("www"));
+        ASSERT_TRUE(server.Running());
+        server.SetFault(c.path, c.fault);
+        EngineHarness engine;
+        UseSource(engine, server.Address());
+        engine.SetConnectionTimeout(stall_seconds);
+        engine.AddRetranslation(index_path, Path("dest"), "A");
+        const auto started = std::chrono::steady_clock::now();
+        const Outcome outcome = engine.Run();
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(outcome.stopped);
+        EXPECT_EQ(outcome.result, c.result);
+        // Within the time-outs: the stall time once (with a second for the check's own steps), at once
+        // for the rest.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
+                  stall_seconds * 1000 * 7 / 4);
+        EXPECT_TRUE(Tree(Path("dest")).empty());
+        ExpectNoStaging(Path("dest"), Path("temp"));
+        bool reported = false;
+        for (const std::string& text : engine.Events().Texts()) {
+            reported = reported || text.find(c.reported) != std::string::npos;
+            EXPECT_LT(text.size(), 1024u); // no error page in the report
+        }
+        EXPECT_TRUE(reported);
+    }
 }
 
 } // namespace

@@ -7,6 +7,14 @@
 
 namespace {
 
+// A path of `size` bytes whose segments are 200 bytes long (the last one shorter).
+std::string PathOfSize(std::size_t size) {
+    std::string path;
+    while (path.size() < size)
+        path += (path.size() % 201 == 200) ? '/' : 'a';
+    return path;
+}
+
 struct PathCase {
     std::string path;
     bool safe;
@@ -36,6 +44,11 @@ TEST(IndexPath, RefusesEveryPathThatCouldLeaveTheDestination) {
         {"a\xFF", false},     // not UTF-8
         {"a\xC0\xAF", false}, // an overlong "/"
         {".replivo-staging/a", false},
+        {std::string(255, 'a') + "/" + std::string(255, 'b'), true},
+        {std::string(256, 'a'), false},
+        {"x/" + std::string(256, 'a'), false},
+        {PathOfSize(4096), true},
+        {PathOfSize(4097), false},
         {"x/.replivo-staging/a", true}, // only the destination's own staging folder is reserved
     };
     for (const PathCase& c : cases)

@@ -18,6 +18,8 @@ protected:
     };
     static Version First() { return {"alpha-1", "bravo-1"}; }
     static Version Second() { return {"alpha-22", "bravo-22"}; }
+    // Version 1 is published before every index the test makes.
+    std::string FirstIndex() { return SignedIndex(Lines(First()), "index", "2023-06-01T00:00:00Z"); }
 
     std::vector<sample_source::IndexLine> Lines(const Version& v) {
         return {Line("bases/a.bin", "A", v.a), Line("bases/b.bin", "A", v.b)};
@@ -38,15 +40,16 @@ protected:
 };
 
 TEST_F(IndexSignature, OnlyATrustedIndexEndingInItsSignaturePublishes) {
-    const std::string text = sample_source::IndexText(Lines(Second()));
-    const std::string good = SignedIndex(Lines(Second()));
+    const std::string published = NextPublished();
+    const std::string text = sample_source::IndexText(Lines(Second()), published);
+    const std::string good = SignedIndex(Lines(Second()), "index", published);
     const std::string block = good.substr(text.size());
     std::string changed = good;
     changed[text.find("streebog256=\"") + 13] ^= 0x01; // one digit of a digest: still a valid index
     // The tampered file listed with its own digest, the index's old signature kept.
     Version tampered = Second();
     tampered.b = "bravo-XX";
-    const std::string rewritten = sample_source::IndexText(Lines(tampered)) + block;
+    const std::string rewritten = sample_source::IndexText(Lines(tampered), published) + block;
 
     struct Case {
         const char* what;
@@ -72,7 +75,7 @@ TEST_F(IndexSignature, OnlyATrustedIndexEndingInItsSignaturePublishes) {
         SCOPED_TRACE(c.what);
         const std::string source = Path("source-" + std::to_string(n));
         const std::string dest = Path("dest-" + std::to_string(n++));
-        WriteSource(source, First(), SignedIndex(Lines(First())));
+        WriteSource(source, First(), FirstIndex());
         EngineHarness engine;
         UseSource(engine, source);
         engine.AddRetranslation(index_path, dest, "A");

@@ -1,11 +1,14 @@
 // Whole runs from folder sources: mirroring, up-to-date detection, selection, refusals, sources and
 // the product's own components.
+#include "fault_server.h"
 #include "run_fixture.h"
+#include "test_servers.h"
 
 #include <algorithm>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine_test {
@@ -200,7 +203,8 @@ TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
         WriteFile(source + "/a.bin", "aaaa");
         WriteFile(source + "/b.bin", "bbbb");
         WriteFile(source + "/" + index_path,
-                  SignedIndex({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "bbbb")}));
+                  SignedIndex({Line("a.bin", "A", "aaaa"), Line("b.bin", "A", "bbbb")}, "index",
+                              "2023-06-01T00:00:00Z"));
         EngineHarness engine;
         UseSource(engine, source);
         engine.AddRetranslation(index_path, dest, "A");
@@ -216,6 +220,121 @@ TEST_F(UpdateRun, RefusesDamagedUpdatesAndLeavesTheDestinationAsItWas) {
         ExpectEndOrder(engine.Events(), -5);
         EXPECT_EQ(Tree(dest), before);
         ExpectNoStaging(dest, Path("temp"));
+    }
+}
+
+// Names a file system cannot hold (a segment over 255 bytes, a path over 4096 bytes) refuse the index
+// as it is read: nothing but the index is fetched, no folder is made.
+TEST_F(UpdateRun, RefusesNamesTheFileSystemCannotHold) {
+    std::string deep;
+    while (deep.size() < 4090)
+        deep += "a/";
+    deep += "x.bin"; // 4095 bytes: over 4096 with the folder below
+    struct Case {
+        const char* what;
+        std::string path;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"a segment of 255 bytes", "bases/" + std::string(255, 'n'), 0},
+        {"a segment of 256 bytes", "bases/" + std::string(256, 'n'), -5},
+        {"a folder of 256 bytes", std::string(256, 'n') + "/x.bin", -5},
+        {"a path of 4097 bytes", "bb/" + deep, -5},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = Path("source-" + std::to_string(n));
+        const std::string dest = Path("dest-" + std::to_string(n++));
+        WriteFile(source + "/ok.bin", "fine");
+        if (c.result == 0)
+            WriteFile(source + "/" + c.path, "long");
+        WriteFile(source + "/" + index_path,
+                  SignedIndex({Line("ok.bin", "A", "fine"), Line(c.path, "A", "long")}));
+        FaultServer server(source);
+        ASSERT_TRUE(server.Running());
+        EngineHarness engine;
+        UseSource(engine, server.Address());
+        engine.AddRetranslation(index_path, dest, "A");
+        const Outcome outcome = engine.Run();
+        EXPECT_EQ(outcome.result, c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(Tree(dest), Tree(source));
+            continue;
+        }
+        EXPECT_EQ(server.Requests(), std::vector<std::string>{index_path});
+        EXPECT_TRUE(Folders(dest).empty());
+        EXPECT_TRUE(Tree(dest).empty());
+        bool refused = false;
+        for (const std::string& text : engine.Events().Texts())
+            refused =
+                refused || text == "The update index is refused: a path that is not a safe relative path";
+        EXPECT_TRUE(refused);
+    }
+}
+
+// No rollback: an index older than the one a destination holds, or of the same time with other bytes,
+// is refused (nothing but the index is fetched); the same index again is up to date, a newer one is
+// published, and an emptied destination takes any.
+TEST_F(UpdateRun, RefusesAnIndexOlderThanThePublishedOne) {
+    ::mkdir(Path("www").c_str(), 0755);
+    FaultServer server(Path("www"));
+    ASSERT_TRUE(server.Running());
+    EngineHarness engine;
+    UseSource(engine, server.Address());
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    struct Step {
+        const char* what;
+        const char* published;
+        const char* content; // of the one file
+        std::int32_t result;
+        bool empty_first = false; // the administrator empties the destination first
+    };
+    const Step steps[] = {
+        {"version 2", "2024-05-02T10:00:00Z", "two", 0},
+        {"version 1, older", "2024-05-01T10:00:00Z", "one", -5},
+        {"a second older by a second", "2024-05-02T09:59:59Z", "two", -5},
+        {"the same time, other bytes", "2024-05-02T10:00:00Z", "TWO", -5},
+        {"version 2 again", "2024-05-02T10:00:00Z", "two", 1},
+        {"version 3", "2024-05-03T10:00:00Z", "three", 0},
+        {"version 1 into an emptied destination", "2024-05-01T10:00:00Z", "one", 0, true},
+    };
+    std::string published_index;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        WriteFile(Path("www/bases/a.bin"), step.content);
+        const std::string index =
+            step.result == 1 ? published_index
+                             : SignedIndex({Line("bases/a.bin", "A", step.content)}, "index", step.published);
+        WriteFile(Path("www/" + index_path), index);
+        if (step.empty_first) {
+            ASSERT_EQ(std::system(("rm -rf '" + Path("dest") + "'/*").c_str()), 0);
+        }
+        const auto before = Tree(Path("dest"));
+        const auto stamps = Stamps(Path("dest"));
+        const std::size_t asked = server.Requests().size();
+        engine.Events().events.clear();
+        const Outcome outcome = engine.Run();
+        EXPECT_EQ(outcome.result, step.result);
+        if (step.result == 0) {
+            published_index = index;
+            EXPECT_EQ(Tree(Path("dest")), Tree(Path("www")));
+            continue;
+        }
+        EXPECT_EQ(Tree(Path("dest")), before);
+        EXPECT_EQ(Stamps(Path("dest")), stamps);
+        EXPECT_EQ(server.Requests().size(), asked + 1); // the index only
+        if (step.result == -5) {
+            std::lock_guard<std::mutex> guard(engine.Events().lock);
+            bool refused = false;
+            for (const auto& event : engine.Events().events)
+                refused = refused ||
+                          (event.code == 2 &&
+                           event.message ==
+                               "The update index is refused: it is older than the index already published" &&
+                           event.parameter == index_path);
+            EXPECT_TRUE(refused);
+        }
     }
 }
 
@@ -255,6 +374,19 @@ TEST_F(UpdateRun, FailsWithoutAReachableSourceOrItsIndex) {
         for (const std::string& text : engine.Events().Texts())
             EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     }
+}
+
+// A fifo where the source's index belongs cannot hold the run in its open.
+TEST_F(UpdateRun, EndsAtAFifoInAFolderSource) {
+    ::mkdir(Path("source").c_str(), 0755);
+    ::mkdir(Path("source/index").c_str(), 0755);
+    ASSERT_EQ(::mkfifo(Path("source/" + index_path).c_str(), 0644), 0);
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    const Outcome outcome = engine.Run();
+    ASSERT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.result, -6);
 }
 
 TEST_F(UpdateRun, SkipsSourcesWithoutAnAddressAndFallsBackToTheNext) {

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace engine_test {
 namespace {
@@ -104,6 +105,18 @@ TEST_F(UpdateTask, KeepsTrackOfSubscribers) {
     EXPECT_EQ(source->Unsubscribe(nullptr), oru::codes::not_found);
 }
 
+// With no run started, Stop has nothing to stop and no end to report.
+TEST_F(UpdateTask, StopWithoutARunAnswersInvalidStateAndReportsNothing) {
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddTarget();
+    EXPECT_EQ(engine.Stop(), oru::codes::invalid_state);
+    EXPECT_EQ(engine.Stop(), oru::codes::invalid_state);
+    EXPECT_FALSE(engine.Wait(std::chrono::seconds(1)).stopped);
+    EXPECT_TRUE(engine.Events().published.empty());
+    EXPECT_TRUE(engine.Events().calls.empty());
+}
+
 TEST_F(UpdateTask, RefusesASecondStartWhileARunGoesOnAndStopsWithoutReporting) {
     auto server = SlowSource(4, 512 * 1024);
     ASSERT_TRUE(server->Running());
@@ -130,27 +143,60 @@ TEST_F(UpdateTask, RefusesASecondStartWhileARunGoesOnAndStopsWithoutReporting) {
     EXPECT_EQ(engine.Stop(), oru::codes::invalid_state);
 }
 
+// The bridge's reading of the facet (its report adapter's formula): with stage weights w, the stage i
+// and the progress p, (100 * (w[0] + ... + w[i-1]) + w[i] * (p - 100 * i / n)) / (w[0] + ... + w[n-1]).
+int BridgePercent(const std::vector<std::uint32_t>& weights, std::uint32_t stage, std::uint32_t progress) {
+    const std::uint32_t n = static_cast<std::uint32_t>(weights.size());
+    std::uint32_t before = 0, total = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        total += weights[k];
+        before += k < stage ? weights[k] : 0;
+    }
+    return static_cast<int>((100 * before + weights[stage] * (progress - 100 * stage / n)) / total);
+}
+
+// Each stage's progress is the part of its bytes done, files already up to date included: weighted as
+// the bridge weighs the stages it rises steadily, stage by stage, and reaches 100 with the run's last
+// event.
 TEST_F(UpdateTask, ReportsTheRunsProgressThroughItsStatisticsFacet) {
-    MakeSource(Path("one"), "index/one.xml", {"A"}, 2, 1000);
-    MakeSource(Path("one"), "index/two.xml", {"B"}, 2, 1000, 2);
+    MakeSource(Path("www"), "index/one.xml", {"A"}, 6, 20000);
+    MakeSource(Path("www"), "index/two.xml", {"B"}, 2, 1000, 2);
+    MakeSource(Path("www"), "index/three.xml", {"C"}, 3, 3000, 3);
+    ::mkdir(Path("nginx").c_str(), 0755);
+    HttpServer server(Path("www"), Path("nginx"), {});
+    ASSERT_TRUE(server.Running()) << server.Error();
     EngineHarness engine;
-    UseSource(engine, Path("one"));
+    UseSource(engine, server.Address());
+    engine.AddTarget();
     engine.AddRetranslation("index/one.xml", Path("dest1"), "A");
     engine.AddRetranslation("index/two.xml", Path("dest2"), "B");
+    engine.AddRetranslation("index/three.xml", Path("dest3"), "C");
     ASSERT_EQ(engine.Run().result, 0);
+    // Part of the third stage's files are up to date on the next run; they count as done at once.
+    for (const char* gone : {"bases/C/0.bin", "bases/C/2.bin"})
+        ASSERT_EQ(::unlink((Path("dest3/") + gone).c_str()), 0);
+    engine.Events().events.clear();
+    ASSERT_EQ(engine.Run().result, 0);
+
+    const std::vector<std::uint32_t> weights = {1, 20, 1, 5};
     std::lock_guard<std::mutex> guard(engine.Events().lock);
-    int checked = 0;
-    for (const auto& event : engine.Events().events) {
-        if (event.code != 104)
-            continue;
+    const auto& events = engine.Events().events;
+    ASSERT_FALSE(events.empty());
+    int last = 0;
+    bool third_stage_began_past_its_start = false;
+    for (const auto& event : events) {
         const std::uint32_t i = event.progress.stage;
-        ASSERT_LT(i, 2u);
-        EXPECT_GE(event.progress.percent, 50 * i) << event.parameter;
-        EXPECT_LE(event.progress.percent, 50 * (i + 1)) << event.parameter;
-        EXPECT_EQ(event.parameter.find(i == 0 ? "bases/A/" : "bases/B/"), 0u);
-        ++checked;
+        ASSERT_LT(i, 4u);
+        ASSERT_GE(event.progress.percent, 25 * i) << event.message;
+        ASSERT_LE(event.progress.percent, 25 * i + 100) << event.message;
+        const int percent = BridgePercent(weights, i, event.progress.percent);
+        EXPECT_GE(percent, last) << event.message << " " << event.parameter;
+        if (i == 3 && event.code == 103 && event.progress.percent > 75)
+            third_stage_began_past_its_start = true;
+        last = percent;
     }
-    EXPECT_EQ(checked, 4);
+    EXPECT_TRUE(third_stage_began_past_its_start); // the file up to date counted from the start
+    EXPECT_EQ(BridgePercent(weights, events.back().progress.stage, events.back().progress.percent), 100);
 }
 
 TEST_F(UpdateTask, LeavesAConsistentDestinationWhenItsProcessIsKilled) {

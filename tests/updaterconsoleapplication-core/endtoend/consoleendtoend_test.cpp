@@ -146,6 +146,27 @@ TEST_F(ConsoleEndToEndTest, MirrorsThenFindsEverythingUpToDate) {
     EXPECT_EQ(engine_test::Tree(mirror()), engine_test::Tree(source()));
 }
 
+// The figure shown with each file rises through the run: the product's stage carries most of the
+// run's weight, so once most of its files have arrived the figure is past the half.
+TEST_F(ConsoleEndToEndTest, TheFigureShownRisesThroughTheRun) {
+    makeSource(40, 20000, 20000);
+    writeSettings(source());
+    const ConsoleResult result = run();
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    QList<int> figures;
+    const QRegExp figure(QStringLiteral("Downloading: [0-9]+\\.bin, \tTotal downloading: ([0-9]+)%"));
+    for (const QString& line : result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (figure.exactMatch(line))
+            figures << figure.cap(1).toInt();
+    ASSERT_EQ(figures.size(), 40) << result.out.toStdString();
+    for (int i = 1; i < figures.size(); ++i)
+        EXPECT_GE(figures[i], figures[i - 1]) << result.out.toStdString();
+    EXPECT_GT(figures.last(), 50) << result.out.toStdString();
+    EXPECT_TRUE(
+        result.out.endsWith(QLatin1String("Total downloaded: 100%, Result: Retranslation_successful\n")));
+}
+
 // An index that the program folder's trust does not vouch for publishes nothing: signed under another
 // root, or with the trusted root missing from the program folder.
 TEST_F(ConsoleEndToEndTest, AnIndexItCannotVerifyPublishesNothing) {

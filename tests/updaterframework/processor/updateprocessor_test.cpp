@@ -271,6 +271,22 @@ TEST(UpdateProcessorStart, ASecondStartDuringARunChangesNothingAndTwoStopsEndItO
         folder.read(QStringLiteral("trace.log")).contains("startLoading: an update run is under way"));
 }
 
+// With no run started, the engine's task has nothing to stop (it answers 0x8000006a): the stop is
+// traced as failed and ends nothing, neither LastUpdate nor an end signal nor a report line.
+TEST(UpdateProcessorStop, AStopWithoutARunEndsNothing) {
+    ProgramFolder folder;
+    const RunResult result = folder.run({QStringLiteral("--stop-without-run")});
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(signalsOf(result), QStringList());
+    const QByteArray trace = folder.read(QStringLiteral("trace.log"));
+    EXPECT_TRUE(
+        trace.contains("UpdateProcessor::runStopOperation() SystemException - Task stop failed: 0x8000006a"))
+        << trace.toStdString();
+    const QByteArray report = folder.read(QStringLiteral("report.txt"));
+    EXPECT_FALSE(report.contains("Operation_cancelled")) << report.toStdString();
+    EXPECT_FALSE(report.contains("======== Report finished at")) << report.toStdString();
+}
+
 TEST(UpdateProcessorShutdown, AFlushThatNeverCompletesIsGivenUpAfter7500Milliseconds) {
     ProgramFolder folder;
     folder.prependComponents(test_stand_ins::never_flushing_statistics_component);

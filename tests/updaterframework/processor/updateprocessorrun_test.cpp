@@ -91,6 +91,38 @@ TEST(UpdateProcessorRun, MirrorsAFolderSourceThenFindsItUpToDate) {
     }
 }
 
+// The processor's percent, weighted as the request weighs its stages (a target, a product's index, the
+// standard index), rises steadily through them and reaches 100 at the run's end.
+TEST(UpdateProcessorRun, ThePercentRisesThroughTheStagesToAHundred) {
+    ProgramFolder folder;
+    folder.installTrust();
+    const QString source = folder.outside(QStringLiteral("source"));
+    const QString mirror = folder.outside(QStringLiteral("mirror"));
+    writeSource(source, "index/u0607g.xml", 24, 1000, 40000);
+
+    const RunResult result =
+        folder.run({QStringLiteral("--source=") + source, QStringLiteral("--dest=") + mirror,
+                    QStringLiteral("--entry=|||2|1"), QStringLiteral("--entry=index/u0607g.xml|HLE||1|15"),
+                    QStringLiteral("--entry=index/u1313g.xml|Updater;TVSCRL;TRPC||0|1"),
+                    QStringLiteral("--runs=1"), QStringLiteral("--print-percent")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(linesStartingWith(result.lines, QStringLiteral("signal updateFinishedWithError")),
+              QStringList{QStringLiteral("signal updateFinishedWithError Retranslation_successful")});
+    QList<int> percents;
+    for (const QString& line : linesStartingWith(result.lines, QStringLiteral("percent ")))
+        percents << line.mid(8).toInt();
+    ASSERT_GT(percents.size(), 24) << result.lines.join(QLatin1Char('\n')).toStdString();
+    for (int i = 1; i < percents.size(); ++i)
+        EXPECT_GE(percents[i], percents[i - 1]) << i;
+    EXPECT_EQ(percents.last(), 100);
+    // The product's stage carries 15 of the 17 parts: most of the run's percent passes while its files
+    // arrive.
+    int during = 0;
+    for (const int percent : percents)
+        during += percent > 6 && percent < 94 ? 1 : 0;
+    EXPECT_GT(during, 10);
+}
+
 TEST(UpdateProcessorRun, ADeliveredConfigurationPairSwitchesTheCatalogue) {
     ProgramFolder folder;
     folder.installTrust();

@@ -6,6 +6,7 @@
 // output:
 //   constructed | failed: <exception text>          the resolve of IUpdateProcessor
 //   tracer <code>                                   a new trace record's answer (--query-tracer)
+//   percent <n>                                     the processor's percent, as it arrives (--print-percent)
 //   signal <name> [<argument>]                      processor and catalogue signals, in arrival order,
 //                                                   and the thread LastUpdate was written on
 //   startLoading threw: <text> | run timed out
@@ -21,6 +22,8 @@
 //   --stop-twice         stop() twice as soon as a run has started
 //   --stop-after=<ms>    with --stop-twice: that long after the start
 //   --print-catalogue    prints "catalogue <page names>" of the catalogue in use after the runs
+//   --print-percent      prints each value of the processor's percent as it arrives
+//   --stop-without-run   stop() before any run, waited for (its pool work done, its deliveries in)
 // After each run the report is copied to "report-<n>.txt" (n from 1).
 //   --wait=<ms>          how long a run is waited for (30000)
 //   --query-tracer       asks the locator's tracer for a new record after construction
@@ -54,6 +57,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <clocale>
@@ -93,6 +97,8 @@ struct Options {
     bool stopTwice = false;
     int stopAfterMs = 0;
     bool printCatalogue = false;
+    bool printPercent = false;
+    bool stopWithoutRun = false;
     int waitMs = 30000;
     bool queryTracer = false;
 };
@@ -128,6 +134,10 @@ Options parse(const QStringList& arguments) {
             options.stopAfterMs = value.toInt();
         else if (name == QLatin1String("--print-catalogue"))
             options.printCatalogue = true;
+        else if (name == QLatin1String("--print-percent"))
+            options.printPercent = true;
+        else if (name == QLatin1String("--stop-without-run"))
+            options.stopWithoutRun = true;
         else if (name == QLatin1String("--wait"))
             options.waitMs = value.toInt();
         else if (name == QLatin1String("--query-tracer"))
@@ -156,6 +166,7 @@ public slots:
     }
     void onRegisterAgreementsInfoFailed() { print(QStringLiteral("signal registerAgreementsInfoFailed")); }
     void onConfigVersionChanged() { print(QStringLiteral("signal configVersionChanged")); }
+    void onPercent(int percent) { print(QStringLiteral("percent ") + QString::number(percent)); }
     // Connected directly: tells on which thread the schedule's LastUpdate was written.
     void onLastUpdateChanged() {
         print(QStringLiteral("signal LastUpdate written on ") +
@@ -282,6 +293,14 @@ int main(int argc, char** argv) {
             connectRecorder(processor, configManager, model->shedulerSettings()->LastUpdate(), &recorder);
             if (options.queryTracer)
                 queryTracer(processor);
+            if (options.printPercent)
+                QObject::connect(processor->percentValue(), SIGNAL(valueChanged(int)), &recorder,
+                                 SLOT(onPercent(int)));
+            if (options.stopWithoutRun) {
+                processor->stop();
+                QThreadPool::globalInstance()->waitForDone(30000);
+                QTest::qWait(50); // what it emitted arrives
+            }
             for (int i = 1; i <= options.runs; ++i) {
                 run(processor, recorder, options);
                 QFile::remove(folder + QStringLiteral("/report-%1.txt").arg(i));

@@ -1,0 +1,259 @@
+// A publication that fails part-way, or whose process is killed part-way, leaves the earlier version
+// whole: a mirror of version 1 is offered version 2 (three files changed, one new in new folders, one no
+// longer listed), a failure is injected at each placement step while the tests' own server holds back
+// the last file, and the driver process is killed at each step that changes a folder; the destination
+// is then compared byte for byte with version 1 (or version 2, once the publication was committed).
+#include "run_fixture.h"
+
+#include "fault_server.h"
+#include "test_servers.h"
+#include "traced_child.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace engine_test {
+namespace {
+
+const std::string index_path = "index/u0607g.xml";
+
+class Publication : public RunTest {
+protected:
+    // Version 1 and version 2 of a source in `folder`.
+    void WriteVersion1(const std::string& folder) {
+        WriteVersion(folder, {{"bases/A/a.bin", "a-1"},
+                              {"bases/B/b.bin", "b-1"},
+                              {"bases/C/c.bin", "c-1"},
+                              {"bases/old/gone.bin", "gone-1"}});
+    }
+    void WriteVersion2(const std::string& folder) {
+        ::unlink((folder + "/bases/old/gone.bin").c_str());
+        WriteVersion(folder, {{"bases/A/a.bin", "a-22"},
+                              {"bases/B/b.bin", "b-22"},
+                              {"bases/C/c.bin", "c-22"},
+                              {"bases/D/sub/d.bin", "d-22"}});
+    }
+    void WriteVersion(const std::string& folder,
+                      const std::vector<std::pair<std::string, std::string>>& files) {
+        std::vector<sample_source::IndexLine> lines;
+        for (const auto& [path, content] : files) {
+            WriteFile(folder + "/" + path, content);
+            lines.push_back(Line(path, "A", content));
+        }
+        WriteFile(folder + "/" + index_path, SignedIndex(lines));
+    }
+
+    // The report's failure lines that name `path`.
+    static bool Named(EngineHarness& engine, const std::string& path) {
+        std::lock_guard<std::mutex> guard(engine.Events().lock);
+        for (const auto& event : engine.Events().events)
+            if (event.code == 2 && event.parameter == path)
+                return true;
+        return false;
+    }
+};
+
+// Each placement step fails in turn: the files placed before it are taken out again, the earlier ones
+// put back, the folders made removed. Once the fault is gone, the next run publishes version 2.
+TEST_F(Publication, AFailedPlacementLeavesTheEarlierVersionWhole) {
+    struct Fault {
+        const char* what;
+        std::string at; // the path the report names
+        std::function<bool(const std::string& dest)> inject;
+        std::function<void(const std::string& dest)> clear;
+    };
+    const std::string outside = Path("outside");
+    const Fault faults[] = {
+        {"the first file's folder is read-only", "bases/A/a.bin",
+         [](const std::string& dest) { return MakeUnchangeable(dest + "/bases/A"); },
+         [](const std::string& dest) { MakeChangeable(dest + "/bases/A"); }},
+        {"the second file's folder is read-only", "bases/B/b.bin",
+         [](const std::string& dest) { return MakeUnchangeable(dest + "/bases/B"); },
+         [](const std::string& dest) { MakeChangeable(dest + "/bases/B"); }},
+        {"a link in the third file's folder's place", "bases/C",
+         [&](const std::string& dest) {
+             return ::rename((dest + "/bases/C").c_str(), outside.c_str()) == 0 &&
+                    ::symlink(outside.c_str(), (dest + "/bases/C").c_str()) == 0;
+         },
+         [&](const std::string& dest) {
+             ::unlink((dest + "/bases/C").c_str());
+             ::rename(outside.c_str(), (dest + "/bases/C").c_str());
+         }},
+        {"a file in the way of a folder to make", "bases/D",
+         [](const std::string& dest) {
+             WriteFile(dest + "/bases/D", "in the way");
+             return true;
+         },
+         [](const std::string& dest) { ::unlink((dest + "/bases/D").c_str()); }},
+        {"the index's folder is read-only", index_path,
+         [](const std::string& dest) { return MakeUnchangeable(dest + "/index"); },
+         [](const std::string& dest) { MakeChangeable(dest + "/index"); }},
+    };
+    int n = 0;
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const std::string source = Path("source-" + std::to_string(n));
+        const std::string dest = Path("dest-" + std::to_string(n++));
+        WriteVersion1(source);
+        EngineHarness engine;
+        UseSource(engine, source);
+        engine.AddRetranslation(index_path, dest, "A");
+        ASSERT_EQ(engine.Run().result, 0);
+
+        WriteVersion2(source);
+        FaultServer server(source);
+        ASSERT_TRUE(server.Running());
+        server.SetFault("bases/D/sub/d.bin", FaultServer::Fault::hold);
+        UseSource(engine, server.Address());
+        ASSERT_EQ(engine.Start(), 0);
+        ASSERT_TRUE(server.WaitForRequest("bases/D/sub/d.bin", 60));
+        // Every file is looked at before the transfers start: the fault comes after, before placement.
+        if (!fault.inject(dest)) { // root on a file system without the immutable attribute
+            server.Release();
+            engine.Wait();
+            fault.clear(dest);
+            std::printf("[ skipped  ] %s: the file system cannot make a folder read-only\n", fault.what);
+            continue;
+        }
+        const Snapshot before = Take(dest);
+        const Snapshot outside_before = Take(outside);
+        server.Release();
+        const Outcome outcome = engine.Wait();
+        EXPECT_EQ(outcome.result, -7);
+        EXPECT_EQ(outcome.text, "Destination folder is not available");
+        EXPECT_TRUE(Take(dest) == before);
+        EXPECT_TRUE(Take(outside) == outside_before);
+        EXPECT_TRUE(Named(engine, fault.at));
+        ExpectNoStaging(dest, Path("temp"));
+
+        fault.clear(dest);
+        EXPECT_EQ(engine.Run().result, 0);
+        EXPECT_EQ(Tree(dest), Tree(source));
+    }
+}
+
+// The driver is killed with SIGKILL at each step that changes a folder while it publishes version 2.
+// The next run first undoes what was not committed (version 1 is back, byte for byte) or finishes
+// what was (version 2), then goes on.
+TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
+    WriteVersion1(Path("v1"));
+    WriteVersion2(Path("v2"));
+    WriteFile(Path("v2-index-only/" + index_path), ReadFile(Path("v2/" + index_path)));
+    const auto driver = [&](const std::string& source) {
+        return std::vector<std::string>{"--source", source,   "--dest",     Path("dest"), "--index",
+                                        index_path, "--temp", Path("temp"), "--state",    Path("state.bin")};
+    };
+    const auto run = [&](const std::string& source, const std::string& log) {
+        ChildProcess process;
+        EXPECT_TRUE(process.Start(ENGINE_DRIVER, driver(source), Path(log)));
+        return process.Wait(120);
+    };
+    const auto mirror_version1 = [&] {
+        for (const char* gone : {"dest", "temp", "state.bin"})
+            ASSERT_EQ(std::system(("rm -rf '" + Path(gone) + "'").c_str()), 0);
+        ::mkdir(Path("temp").c_str(), 0755);
+        const int status = run(Path("v1"), "v1.log");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Path("v1.log"));
+    };
+
+    mirror_version1();
+    const auto version1 = Tree(Path("dest"));
+    const TracedRun whole = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path("count.log"), 0);
+    if (!whole.traced)
+        GTEST_SKIP() << "the process cannot be traced here";
+    ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << ReadFile(Path("count.log"));
+    const auto version2 = Tree(Path("v2"));
+    ASSERT_EQ(Tree(Path("dest")), version2);
+    ASSERT_GT(whole.calls, 8u);
+
+    int undone = 0, finished = 0;
+    bool committed = false;
+    for (std::size_t k = 1; k <= whole.calls; ++k) {
+        SCOPED_TRACE("killed at call " + std::to_string(k));
+        mirror_version1();
+        const Snapshot before = Take(Path("dest"));
+        const std::string log = "kill-" + std::to_string(k) + ".log";
+        const TracedRun killed = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path(log), k);
+        ASSERT_TRUE(killed.killed) << ReadFile(Path(log));
+
+        // A source with version 2's index but none of its files: the next run publishes nothing of its
+        // own, so the destination shows what it did with the interrupted publication.
+        const std::string next = "next-" + std::to_string(k) + ".log";
+        run(Path("v2-index-only"), next);
+        const std::string report = ReadFile(Path(next));
+        const bool was_undone = report.find("An interrupted publication was undone") != std::string::npos;
+        const bool was_finished = report.find("An interrupted publication was finished") != std::string::npos;
+        for (const char* problem : {"cannot be put back", "cannot be taken out", "cannot be read"})
+            EXPECT_EQ(report.find(problem), std::string::npos) << report;
+        if (was_undone) {
+            EXPECT_FALSE(committed) << "undone after a kill at an earlier call was finished";
+            EXPECT_TRUE(Take(Path("dest")) == before);
+            ++undone;
+        } else if (was_finished) {
+            EXPECT_EQ(Tree(Path("dest")), version2);
+            committed = true;
+            ++finished;
+        } else if (committed) { // killed once the publication was over
+            EXPECT_EQ(Tree(Path("dest")), version2);
+        } else { // killed before it began
+            EXPECT_TRUE(Take(Path("dest")) == before);
+        }
+        ExpectNoStaging(Path("dest"), Path("temp"));
+
+        // And the run after it publishes version 2.
+        const int status = run(Path("v2"), "then-" + std::to_string(k) + ".log");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Tree(Path("dest")), version2);
+    }
+    EXPECT_GT(undone, 5);
+    EXPECT_GT(finished, 0);
+}
+
+// What a killed run left that cannot be put back now (the folder refuses changes) is kept, the earlier
+// file with it: the run fails, and a later run, once the folder takes changes again, puts it back.
+TEST_F(Publication, AnInterruptedPublicationThatCannotBeUndoneNowIsKept) {
+    WriteVersion1(Path("v1"));
+    WriteVersion2(Path("v2"));
+    WriteFile(Path("v2-index-only/" + index_path), ReadFile(Path("v2/" + index_path)));
+    EngineHarness engine;
+    UseSource(engine, Path("v1"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    ASSERT_EQ(engine.Run().result, 0);
+    const Snapshot version1 = Take(Path("dest"));
+
+    // As a run killed right after placing the new a.bin leaves it (the journal's format is README.md's).
+    struct stat st;
+    ASSERT_EQ(::stat(Path("dest").c_str(), &st), 0);
+    const std::string staging =
+        Path("temp/replivo-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino));
+    ASSERT_EQ(::mkdir(staging.c_str(), 0700), 0);
+    ASSERT_EQ(::link(Path("dest/bases/A/a.bin").c_str(), (staging + "/aside-0").c_str()), 0);
+    WriteFile(staging + "/1", "b-22"); // not placed yet
+    WriteFile(Path("dest/bases/A/a.bin.new"), "a-22");
+    ASSERT_EQ(::rename(Path("dest/bases/A/a.bin.new").c_str(), Path("dest/bases/A/a.bin").c_str()), 0);
+    WriteFile(staging + "/publication", "replivo-publication 1\nplace\t0\t1\tbases/A/a.bin\nplace\t1\t1\t"
+                                        "bases/B/b.bin\nend\n");
+    if (!MakeUnchangeable(Path("dest/bases/A")))
+        GTEST_SKIP() << "the file system cannot make a folder read-only";
+
+    UseSource(engine, Path("v2-index-only"));
+    const Outcome refused = engine.Run();
+    MakeChangeable(Path("dest/bases/A"));
+    EXPECT_EQ(refused.result, -7);
+    EXPECT_EQ(ReadFile(staging + "/aside-0"), "a-1"); // the earlier file is kept
+    EXPECT_EQ(ReadFile(Path("dest/bases/A/a.bin")), "a-22");
+
+    const Outcome next = engine.Run();
+    EXPECT_EQ(next.result, -6); // undone; then version 2's files are not to be had
+    EXPECT_EQ(Tree(Path("dest")), version1.files);
+    ExpectNoStaging(Path("dest"), Path("temp"));
+    bool undone = false;
+    for (const std::string& text : engine.Events().Texts())
+        undone = undone || text == "An interrupted publication was undone";
+    EXPECT_TRUE(undone);
+}
+
+} // namespace
+} // namespace engine_test
