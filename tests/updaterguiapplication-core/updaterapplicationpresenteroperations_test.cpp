@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,7 @@ public:
 
     SeenBox seen;
     int answered = 0;
+    std::function<void()> beforeAnswer; // what happens while the box is open, before it is answered
 
 private:
     void poll() {
@@ -73,6 +76,8 @@ private:
             saveScreenshot(box, m_screenshot);
         ++answered;
         m_timer.stop();
+        if (beforeAnswer)
+            beforeAnswer();
         if (m_answer == "<Return>" || m_answer == "<Escape>") {
             QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
             QTest::keyClick(focus, m_answer == "<Return>" ? Qt::Key_Return : Qt::Key_Escape);
@@ -317,6 +322,43 @@ TEST_F(OperationsTest, ExitWhileDownloadingAnsweredNoKeepsTheTrayIconAndClosingT
         EXPECT_FALSE(view->isVisible()); // after the run too
         EXPECT_TRUE(tray()->isShown());
         EXPECT_FALSE(callLog().contains("Processor.stop"));
+        finish();
+    }
+}
+
+// The run ends by itself while the user reads the question: "No" leaves the icon as the ended run left
+// it, not animated, and closing still goes to the tray; "Yes" ends the program at once, without a stop.
+TEST_F(OperationsTest, ARunThatEndsWhileTheExitQuestionIsOpenLeavesNothingPending) {
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        startWith("[AdditionalSettings]\nAddIconToTray=true\nMinimizeProgramUponTermination=true\n"
+                  "AnimateIcon=true\n");
+        processor()->emitStarted();
+        ASSERT_TRUE(tray()->isAnimated());
+        {
+            BoxAnswerer answerer(answer);
+            answerer.beforeAnswer = [this] { processor()->emitFinished("Retranslation_successful"); };
+            QTest::mouseClick(view->ui.ButtonExit, Qt::LeftButton);
+            EXPECT_EQ(answerer.answered, 1);
+        }
+        EXPECT_FALSE(callLog().contains("Processor.stop"));
+        if (QByteArray(answer) == "No") {
+            EXPECT_TRUE(view->isVisible());
+            EXPECT_TRUE(tray()->isShown());
+            EXPECT_FALSE(tray()->isAnimated());
+            EXPECT_FALSE(view->close());
+            EXPECT_FALSE(view->isVisible()); // to the tray
+        } else {
+            EXPECT_FALSE(view->isVisible());
+            EXPECT_FALSE(tray()->isShown());
+            EXPECT_TRUE(callLog().contains("Report.close"));
+        }
+        // A later run's end closes nothing.
+        emit tray()->clicked();
+        processor()->emitStarted();
+        processor()->emitFinished("All_files_are_up-to-date");
+        if (QByteArray(answer) == "No")
+            EXPECT_TRUE(view->isVisible());
         finish();
     }
 }

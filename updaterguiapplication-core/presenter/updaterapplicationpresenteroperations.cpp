@@ -113,7 +113,8 @@ void UpdaterApplicationPresenter::close() {
     if (!exitTakenBack)
         return;
     minimizeOnClose = keptMinimizeOnClose;
-    if (trayShown && trayAnimated)
+    // A run that ended while the question was open has left the icon's downloading mode.
+    if (trayShown && trayAnimated && downloading)
         trayIconView->toDownloadingMode();
     else if (trayShown)
         trayIconView->toConfigurationMode();
@@ -207,6 +208,14 @@ void UpdaterApplicationPresenter::askStopDownloadingAndExit(QCloseEvent* event) 
     box.setEscapeButton(no);
     prepareBox(box, translate(QStringLiteral("StopDownloadingAndExit")));
     View::executeDialog(&box);
+    if (box.clickedButton() == yes && !downloading) {
+        // The run ended while the question was open: nothing is left to stop, so the program ends now
+        // (a stop would fail and no end of a run would come to close it).
+        saveViewSettings();
+        trayIconView->hide(); // the ended run put it back in configuration mode
+        closeWindows();
+        return;
+    }
     if (box.clickedButton() == yes) {
         QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
         if (!connect(processor.data(), SIGNAL(updateFinished()), this, SLOT(close())))
