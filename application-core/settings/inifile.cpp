@@ -80,12 +80,17 @@ void openAtEnd(const QByteArray& raw, bool& inQuotes, bool& escapeAtEnd) {
 }
 
 // A value's text that ended the file inside quotes or with a lone backslash would take the lines
-// written after it into it: the quote is closed and the backslash (which reads as nothing) dropped.
+// written after it into it: the quote is closed and the backslash (which reads as nothing) dropped. A
+// backslash cut by the end keeps the blanks before it, so blanks it leaves at the end are followed by an
+// empty quote, which keeps them as that backslash did.
 QByteArray standingAlone(QByteArray raw) {
     bool inQuotes = false, escapeAtEnd = false;
     openAtEnd(raw, inQuotes, escapeAtEnd);
-    if (escapeAtEnd)
+    if (escapeAtEnd) {
         raw.chop(1);
+        if (!inQuotes && (raw.endsWith(' ') || raw.endsWith('\t')))
+            raw += "\"\"";
+    }
     if (inQuotes)
         raw += '"';
     return raw;

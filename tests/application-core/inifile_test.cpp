@@ -41,6 +41,7 @@ TEST(IniFile, ReadsPlainFilesAsQSettingsDoes) {
         {"duplicates", "[S]\nk=1\n[T]\nk=2\n[S]\nk=3\nj=4\n", {}},
         {"lines without a key", "[S]\njunk\nk=1\n[unclosed\nu=2\n", {}},
         {"cut at the end", "[S]\na=\"open\nb=\\", {"S/b"}},
+        {"a blank and a backslash at the end", "[S]\nx=a \\", {}},
         {"UTF-8 and Latin-1 bytes", "[S]\nk=caf\xc3\xa9\n", {}},
         {"marks that are text", "[S]\na=@@at\nb=@plain\nc=@String(with\\0nul)\n", {}},
         {"a general key holding '/'", "A/b=x\nC/d=1\n[C]\nd=2\n", {"b"}},
