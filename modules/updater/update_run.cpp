@@ -13,6 +13,7 @@
 #include "published_state.h"
 #include "run_report.h"
 #include "staging.h"
+#include "state_store.h"
 #include "update_index.h"
 #include "update_source.h"
 
@@ -160,8 +161,7 @@ public:
         , m_input(input)
         , m_progress(progress)
         , m_cancel(cancel)
-        , m_report(locator)
-        , m_store(nullptr) {}
+        , m_report(locator) {}
 
     RunOutcome Execute();
 
@@ -195,6 +195,11 @@ private:
                             const UpdateIndex& index, const std::vector<const IndexEntry*>& entries);
     // Fails the stage for what a walk met where the mirror's file or folder belongs.
     StageResult Blocked(const Lookup& lookup);
+    // Keeps the state of an applied publication before it is committed (a changed state only): false,
+    // with the publication undone and reported, when it cannot be kept.
+    bool SaveBeforeCommit(const DestinationFolder& destination, const std::string& index,
+                          const PublishedState& previous, const PublishedState& next,
+                          Publication& publication, Staging& staging);
     PublicationReport PublicationReporter();
     std::vector<std::string> ProductComponents();
     bool Cancelled() const { return m_cancel.load(); }
@@ -225,15 +230,16 @@ RunOutcome Run::Execute() {
     oru::GetInterface(m_locator, 0, m_storage);
     oru::GetInterface(m_locator, 0, m_signatures);
     oru::GetInterface(m_locator, 0, m_hashers);
-    m_store = StateStore(m_storage.get());
-    if (!m_storage)
-        m_report.Trace(oru::trace::level_info, "no key-value storage: published files are hashed every run");
+    m_store = StateStore(ExpandFolder(m_locator, u"%Data%"), m_hashers.get(), m_storage.get());
+    if (!m_store.Keeps())
+        m_report.Trace(oru::trace::level_info,
+                       "no data folder for the published state: published files are hashed every run");
     m_temp_folder = ExpandFolder(m_locator, m_input.updater.temp_folder);
     if (m_temp_folder && !MakeFolders(*m_temp_folder))
         m_temp_folder.reset();
 
     const std::int32_t result = RunSources();
-    m_store.Flush();
+    m_store.Finish();
     m_progress.EndRun();
     RunOutcome outcome;
     outcome.cancelled = Cancelled();
@@ -327,6 +333,8 @@ StageResult Run::RunStages(UpdateSourceReader& source) {
         }
         if (result == StageResult::cancelled || result == StageResult::source_unavailable)
             return result;
+        // The stage's events reach the sink while it is the stage the progress tells of.
+        m_report.Flush();
         m_progress.EndStage();
         if (IsFailure(result) && !first_failure)
             first_failure = result;
@@ -434,6 +442,30 @@ StageResult Run::Blocked(const Lookup& lookup) {
     return StageResult::destination_unavailable;
 }
 
+// The new state reaches the disk before the commit mark: once a publication can be finished, no run
+// after a kill (or a power loss) finds the record of the version it replaced, which would take that
+// older version's index again. A publication whose state cannot be kept is undone: it would leave the
+// destination without its record of what it holds. Nothing published, a failed write only costs the
+// next run the hashing of the files.
+bool Run::SaveBeforeCommit(const DestinationFolder& destination, const std::string& index,
+                           const PublishedState& previous, const PublishedState& next,
+                           Publication& publication, Staging& staging) {
+    if (!m_store.Keeps() || next == previous || m_store.Save(destination.Path(), index, next))
+        return true;
+    if (publication.Empty()) {
+        m_report.Trace(oru::trace::level_error, "the published state cannot be saved in the data folder");
+        return true;
+    }
+    m_report.Failure("The published state cannot be saved in the data folder", destination.Path());
+    const bool restored = publication.Undo(PublicationReporter());
+    if (!restored)
+        staging.Keep();
+    m_report.Failure(restored ? "Nothing of the update is published; the destination folder is as it was"
+                              : "Not all earlier files can be put back now; the next run tries again",
+                     destination.Path());
+    return false;
+}
+
 StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items) {
     m_progress.AddFilesToFetch(static_cast<std::uint32_t>(items.size()));
     if (items.empty())
@@ -452,13 +484,14 @@ StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, st
         }
     };
     const auto work = [&] {
+        ContentHasher hasher(*m_hashers); // before any file: none is made when no hasher can be had
         for (;;) {
             const std::size_t i = next++;
             if (i >= items.size() || failed.load())
                 return;
             const IndexEntry& entry = *items[i].entry;
             m_report.FileStarted(entry.path);
-            StagedFile file(staging.Fd(), items[i].staged, *m_hashers);
+            StagedFile file(staging.Fd(), items[i].staged, entry.size, hasher);
             if (!file.IsOpen()) {
                 fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
                 return;
@@ -569,26 +602,29 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
             m_report.Failure("The update index lists itself", index_path);
             return StageResult::damaged;
         }
-    const std::optional<Digest> hashed_index =
-        DigestOf(*m_hashers, index_content.data(), index_content.size());
+    std::optional<Staging> staging = OpenStaging(destination);
+    if (!staging)
+        return StageResult::destination_unavailable;
+    const PublishedState previous = m_store.Load(destination.Path(), index_path);
+    const auto record_of = [&](const std::string& path) -> const PublishedFile* {
+        const auto it = previous.files.find(path);
+        return it == previous.files.end() ? nullptr : &it->second;
+    };
+    // The index is hashed once: not at all when the published copy is still the recorded file and
+    // holds these very bytes.
+    std::optional<Digest> hashed_index =
+        RecordedDigest(destination, index_path, record_of(index_path), index_content);
+    if (!hashed_index)
+        hashed_index = DigestOf(*m_hashers, index_content.data(), index_content.size());
     if (!hashed_index) {
         m_report.Failure("The update index cannot be hashed", index_path);
         return StageResult::damaged;
     }
     const Digest index_digest = *hashed_index;
-    std::optional<Staging> staging = OpenStaging(destination);
-    if (!staging)
-        return StageResult::destination_unavailable;
-    const std::string key = StateKey(destination.Path(), index_path);
-    const PublishedState previous = m_store.Load(key);
     if (TakesBack(previous, destination, index.published, index_digest)) {
         m_report.Failure(older_index_text, index_path);
         return StageResult::damaged;
     }
-    const auto record_of = [&](const std::string& path) -> const PublishedFile* {
-        const auto it = previous.files.find(path);
-        return it == previous.files.end() ? nullptr : &it->second;
-    };
 
     // What is up to date, what is to be fetched, and what only the previous index listed: all looked at
     // before anything is fetched.
@@ -654,7 +690,6 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         publication.Place(staged_index, index_path);
     for (const std::string& path : stale)
         publication.RemoveWhenCommitted(path);
-    std::size_t removed = 0;
     if (!publication.Empty()) {
         Lookup failure;
         if (!publication.Prepare(&failure)) {
@@ -679,7 +714,6 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
             }
             return StageResult::destination_unavailable;
         }
-        removed = publication.Commit();
     }
     for (const FetchItem& item : items)
         if (const std::optional<FileStamp> stamp = StampOf(destination, item.target))
@@ -687,9 +721,11 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     if (!index_current)
         if (const std::optional<FileStamp> stamp = StampOf(destination, index_path))
             next.files[index_path] = {*stamp, index_digest};
+    if (!SaveBeforeCommit(destination, index_path, previous, next, publication, *staging))
+        return StageResult::destination_unavailable;
+    const std::size_t removed = publication.Empty() ? 0 : publication.Commit();
     for (const std::string_view path : listed)
         claimed.emplace(path);
-    m_store.Save(key, next);
     const bool changed = !items.empty() || !index_current || removed > 0;
     if (changed)
         m_report.Notice("Published " + std::to_string(items.size()) + " files and removed " +
@@ -789,8 +825,8 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
     std::optional<Staging> staging = OpenStaging(*destination);
     if (!staging)
         return StageResult::destination_unavailable;
-    const std::string key = StateKey(destination->Path(), index_path + "\n" + component.name);
-    const PublishedState previous = m_store.Load(key);
+    const std::string state_index = index_path + "\n" + component.name;
+    const PublishedState previous = m_store.Load(destination->Path(), state_index);
     if (TakesBack(previous, *destination, index.published, index_digest)) {
         m_report.Failure(older_index_text, index_path);
         return StageResult::damaged;
@@ -820,7 +856,8 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
     if (fetched != StageResult::up_to_date)
         return fetched;
     if (items.empty()) {
-        m_store.Save(key, next);
+        if (m_store.Keeps() && !(next == previous))
+            m_store.Save(destination->Path(), state_index, next);
         return StageResult::up_to_date;
     }
     if (Cancelled())
@@ -883,6 +920,7 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         info.files.push_back(file);
     }
     bool accepted = true;
+    m_report.Flush(); // the report tells what came before the subscribers are asked
     for (const auto& subscriber : m_input.subscribers) {
         if (!accepted)
             break;
@@ -903,6 +941,11 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
                          component.name);
         return StageResult::damaged;
     }
+    for (const FetchItem& item : items)
+        if (const std::optional<FileStamp> stamp = StampOf(*destination, item.target))
+            next.files[item.target] = {*stamp, item.entry->digest};
+    if (!SaveBeforeCommit(*destination, state_index, previous, next, publication, *staging))
+        return StageResult::destination_unavailable;
     publication.Commit();
     for (const auto& subscriber : m_input.subscribers) {
         try {
@@ -911,10 +954,6 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
             // A subscriber's failure to apply is its own; the files stay.
         }
     }
-    for (const FetchItem& item : items)
-        if (const std::optional<FileStamp> stamp = StampOf(*destination, item.target))
-            next.files[item.target] = {*stamp, item.entry->digest};
-    m_store.Save(key, next);
     m_report.Notice("Installed the component", component.name);
     return StageResult::published;
 }

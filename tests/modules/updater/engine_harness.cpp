@@ -377,7 +377,11 @@ EngineHarness::EngineHarness(const Options& options) {
     RegisterObject(0xcef65d2a, static_cast<updater::ILegacyJournalEventSink*>(report),
                    {updater::ILegacyJournalEventSink::IID, updater::ITlshellResultEventSink::IID});
     report->Release();
-    auto* environment = oru::Object<FakeEnvironment>::New(nullptr, options.variables);
+    std::map<std::string, std::string> variables = options.variables;
+    if (!variables.count("Data")) // the bridge always sets it
+        variables["Data"] =
+            options.data_folder.empty() ? m_start_folder.path().toStdString() + "/Data" : options.data_folder;
+    auto* environment = oru::Object<FakeEnvironment>::New(nullptr, variables);
     RegisterObject(0xdadac663, environment, {oru::IEnvironment::IID});
     environment->Release();
     if (options.key_value_storage) {

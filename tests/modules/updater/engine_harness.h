@@ -81,6 +81,9 @@ class EngineHarness {
 public:
     struct Options {
         std::string state_file; // the fake key-value storage's file; empty: kept in memory only
+        // The data folder (the variable "Data", unless `variables` names it), where the engine keeps
+        // its published state; empty: "Data" in the harness's own start folder.
+        std::string data_folder;
         bool key_value_storage = true;
         bool categories = true;
         bool refuse_components = false; // the subscriber refuses every component it is asked about
