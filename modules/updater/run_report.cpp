@@ -6,6 +6,8 @@
 #include "rtl/service_locator.h"
 #include "util/trace_line.h"
 
+#include <optional>
+
 namespace updater_engine {
 
 namespace {
@@ -14,7 +16,8 @@ constexpr std::size_t max_waiting_events = 4096;
 
 } // namespace
 
-RunReporter::RunReporter(oru::IServiceLocator* locator) {
+RunReporter::RunReporter(oru::IServiceLocator* locator, const RunProgress* progress)
+    : m_progress(progress) {
     oru::GetInterface(locator, 0, m_journal);
     oru::GetInterface(locator, 0, m_result);
     oru::GetInterface(locator, 0, m_tracer);
@@ -33,7 +36,12 @@ RunReporter::~RunReporter() {
 void RunReporter::Event(std::uint32_t code, const std::string& message, const std::string& parameter,
                         std::uint32_t value) {
     try {
-        Pending event{code, message, parameter, value, platform::system_time_as_file_time()};
+        Pending event{code,
+                      message,
+                      parameter,
+                      value,
+                      platform::system_time_as_file_time(),
+                      m_progress ? m_progress->Now() : RunProgress::Moment()};
         std::unique_lock<std::mutex> guard(m_lock);
         if (!m_delivery.joinable())
             m_delivery = std::thread([this] { DeliverAll(); });
@@ -76,6 +84,9 @@ void RunReporter::Deliver(const Pending& pending) {
         event.time = pending.time;
         event.message = FromUtf8(pending.message);
         event.value = pending.value;
+        std::optional<RunProgress::At> at;
+        if (m_progress)
+            at.emplace(*m_progress, pending.progress);
         m_journal->OnJournalEvent(&event); // the sink's own failures are its business
     } catch (...) {
         // Out of memory while building the event: the line is lost.

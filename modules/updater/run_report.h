@@ -9,6 +9,8 @@
 // source, folders and fixed reasons.
 #pragma once
 
+#include "run_progress.h"
+
 #include "updater/journal_event_sink.h"
 #include "updater/result_event_sink.h"
 
@@ -34,7 +36,8 @@ constexpr std::uint32_t event_failure = 2;
 
 class RunReporter {
 public:
-    explicit RunReporter(oru::IServiceLocator* locator);
+    // With `progress`, each event carries the run's progress of its moment (see run_progress.h).
+    explicit RunReporter(oru::IServiceLocator* locator, const RunProgress* progress = nullptr);
     RunReporter(const RunReporter&) = delete;
     RunReporter& operator=(const RunReporter&) = delete;
     ~RunReporter(); // delivers what is queued
@@ -59,6 +62,7 @@ private:
         std::string parameter;
         std::uint32_t value;
         std::uint64_t time;
+        RunProgress::Moment progress;
     };
     void Event(std::uint32_t code, const std::string& message, const std::string& parameter,
                std::uint32_t value);
@@ -68,6 +72,7 @@ private:
     oru::objptr_t<updater::ILegacyJournalEventSink> m_journal;
     oru::objptr_t<updater::ITlshellResultEventSink> m_result;
     oru::objptr_t<oru::ITracer> m_tracer;
+    const RunProgress* m_progress;
     std::mutex m_lock; // guards the queue, never held while an event is delivered
     std::condition_variable m_changed;
     std::deque<Pending> m_queue;

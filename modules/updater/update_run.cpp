@@ -161,7 +161,7 @@ public:
         , m_input(input)
         , m_progress(progress)
         , m_cancel(cancel)
-        , m_report(locator) {}
+        , m_report(locator, &progress) {}
 
     RunOutcome Execute();
 
@@ -671,6 +671,10 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
             stale.push_back(path);
     }
 
+    if ((!items.empty() || !index_current || !stale.empty()) && !staging->Make()) {
+        m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
+        return StageResult::destination_unavailable;
+    }
     const StageResult fetched = FetchAll(source, *staging, items);
     if (fetched != StageResult::up_to_date)
         return fetched; // nothing is published; the staging folder goes with `staging`
@@ -851,6 +855,10 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         } else {
             items.push_back({entry, name, staging->NewFileName()});
         }
+    }
+    if (!items.empty() && !staging->Make()) {
+        m_report.Failure("No staging folder can be made for the destination folder", destination->Path());
+        return StageResult::destination_unavailable;
     }
     const StageResult fetched = FetchAll(source, *staging, items);
     if (fetched != StageResult::up_to_date)
