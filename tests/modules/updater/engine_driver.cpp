@@ -3,11 +3,12 @@
 //
 //   engine_driver --source LOCATION --dest FOLDER [--index PATH]... [--components A;B]
 //                 [--temp FOLDER] [--state FILE] [--data FOLDER] [--timeout SECONDS]
-//                 [--signing-set FOLDER]
+//                 [--signing-set FOLDER] [--quiet 1]
 //
 // --state is the key-value storage's file; the data folder, where the engine keeps its published
 // state, is the folder that file lies in (as the program's data folder holds both) unless --data
-// names another. Without either the state lasts only for the run.
+// names another. Without either the state lasts only for the run. --quiet 1 keeps and prints only the
+// failure lines (for long runs, whose every line would otherwise stay in memory).
 // The signature services trust the root of the update signing set (tools/tvs_fixture --update-pki)
 // in FOLDER, the build's update-pki unless given.
 // Prints the report lines and "result <n> <text>"; exits 0 for results 0 and 1, 1 otherwise, 2 for a
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::string source, dest, components = "", temp, state, data, signing_set = UPDATE_PKI_DIR;
     std::vector<std::string> indexes;
     unsigned timeout = 0;
+    bool quiet = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
             data = value;
         else if (option == "--signing-set")
             signing_set = value;
+        else if (option == "--quiet")
+            quiet = value == "1";
         else if (option == "--timeout")
             timeout = static_cast<unsigned>(std::atoi(value.c_str()));
         else
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
         if (data.empty() && !state.empty())
             data = state.find('/') == std::string::npos ? "." : state.substr(0, state.rfind('/') + 1);
         options.data_folder = data;
+        options.keep_events = !quiet;
         options.signing_set = signing_set;
         engine_test::EngineHarness engine(options);
         oru::wstring_t location;

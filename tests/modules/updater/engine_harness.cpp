@@ -70,13 +70,16 @@ class FakeReportSink : public updater::ILegacyJournalEventSink, public updater::
 public:
     using interfaces =
         oru::interface_list<updater::ILegacyJournalEventSink, updater::ITlshellResultEventSink>;
-    FakeReportSink(Journal* journal, oru::IServiceLocator* locator)
+    FakeReportSink(Journal* journal, oru::IServiceLocator* locator, bool keep_all)
         : m_journal(journal)
-        , m_locator(locator) {}
+        , m_locator(locator)
+        , m_keep_all(keep_all) {}
 
     oru::ResultCode OnJournalEvent(const updater::JournalEvent* event) override {
         if (!event)
             return oru::codes::invalid_argument;
+        if (!m_keep_all && event->code != 2)
+            return oru::codes::no_error;
         Journal::Event recorded;
         recorded.code = event->code;
         recorded.message = Utf8(event->message);
@@ -106,6 +109,7 @@ protected:
 private:
     Journal* m_journal;
     oru::IServiceLocator* m_locator; // outlives the sink
+    bool m_keep_all;
 };
 
 class FakeStopSink : public ITaskStopEvents {
@@ -373,7 +377,7 @@ EngineHarness::EngineHarness(const Options& options) {
     Register(updater::universal_update_task_clsid, UPDATER_MODULE,
              {updater::IUniversalUpdateSettings::IID, ITask::IID});
 
-    auto* report = oru::Object<FakeReportSink>::New(nullptr, &m_journal, Locator());
+    auto* report = oru::Object<FakeReportSink>::New(nullptr, &m_journal, Locator(), options.keep_events);
     RegisterObject(0xcef65d2a, static_cast<updater::ILegacyJournalEventSink*>(report),
                    {updater::ILegacyJournalEventSink::IID, updater::ITlshellResultEventSink::IID});
     report->Release();

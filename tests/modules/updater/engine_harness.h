@@ -93,6 +93,7 @@ public:
         std::string signing_set = UPDATE_PKI_DIR;
         bool revocation_container = true; // Data/tvscrl.rdb is there
         bool refusing_hashers = false;    // the hasher factory the locator finds hands out no hasher
+        bool keep_events = true;          // false: only failure events are kept (for long runs)
     };
     EngineHarness();
     explicit EngineHarness(const Options& options);
