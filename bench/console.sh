@@ -46,24 +46,11 @@ cmake --install "$build" --prefix "$program" >/dev/null
 pki=$data/pki
 [ -f "$pki/root.der" ] || "$fixture" --update-pki "$pki" >/dev/null
 "$fixture" --install-trust "$pki" "$program"
+source "$root/bench/lib.sh"
 export HOME=$data/home
 mkdir -p "$HOME" "$data/work" "$data/temp"
 store=$program/Data/key_value_stor.xml
 
-# source_of <folder> <count> <size or MIN-MAX> <seed>: a signed source for QuillgateShell (component
-# QGS, index/u0607g.xml), made again only when its parameters changed.
-source_of() {
-  local folder=$1 spec="$2 $3 $4"
-  if [ "$(cat "$folder/.spec" 2>/dev/null)" != "$spec" ]; then
-    rm -rf "$folder"
-    local size=(--size "$3")
-    [[ $3 == *-* ]] && size=(--sizes "$3")
-    echo "== generating $2 files ($3 bytes) in $folder"
-    "$generator" --out "$folder" --index index/u0607g.xml --components QGS --count "$2" "${size[@]}" \
-      --seed "$4" --sign "$pki" >/dev/null
-    echo "$spec" >"$folder/.spec"
-  fi
-}
 # settings <name> <source location>: the settings file $data/<name>.ini, mirroring into
 # $data/mirror-<name>.
 settings() {
@@ -99,7 +86,7 @@ store_size() {
 }
 
 for n in "${small[@]}"; do
-  source_of "$data/small-$n" "$n" 1024 5
+  make_source "$data/small-$n" "$n" 1024 5 --index index/u0607g.xml --components QGS
   settings "small-$n" "$data/small-$n"
 done
 uptodate() { # <label>
@@ -168,7 +155,7 @@ echo "== 2."
 first_request ""
 
 echo "== 3. $big_count files of $big_size bytes into an empty destination"
-source_of "$data/large" "$big_count" "$big_size" 7
+make_source "$data/large" "$big_count" "$big_size" 7 --index index/u0607g.xml --components QGS
 settings large "$data/large"
 (cd "$data/work" && "$paired" "$runs" console "rm -rf $data/mirror-large; sync" "$(ok large)" \
   hash-limit "" "exec $hash $data/large > /dev/null")
@@ -176,7 +163,7 @@ rm -rf "$data/mirror-large"
 store_size
 
 echo "== 4. $many files of 1-64 KiB into another destination, and its up-to-date re-run"
-source_of "$data/many" "$many" 1024-65536 11
+make_source "$data/many" "$many" 1024-65536 11 --index index/u0607g.xml --components QGS
 settings many "$data/many"
 (cd "$data/work" && "$paired" 1 mirror "sync" "$(ok many)" up-to-date "" "$(ok many)")
 store_size

@@ -47,23 +47,10 @@ index=index/u1313g.xml
 mkdir -p "$data"
 pki=$data/pki
 [ -f "$pki/root.der" ] || "$fixture" --update-pki "$pki" >/dev/null
+source "$root/bench/lib.sh"
 export HOME=$data/home
 mkdir -p "$HOME" "$data/temp"
 
-# source <folder> <count> <size or MIN-MAX> <seed>: a signed source, made again only when its
-# parameters changed.
-source_of() {
-  local folder=$1 spec="$2 $3 $4"
-  if [ "$(cat "$folder/.spec" 2>/dev/null)" != "$spec" ]; then
-    rm -rf "$folder"
-    local size=(--size "$3")
-    [[ $3 == *-* ]] && size=(--sizes "$3")
-    echo "== generating $2 files ($3 bytes) in $folder"
-    "$generator" --out "$folder" --count "$2" "${size[@]}" --components BASES,PATCHES --seed "$4" --sign "$pki" \
-      >/dev/null
-    echo "$spec" >"$folder/.spec"
-  fi
-}
 # engine <source> <destination> <data folder>: the driver's command line.
 engine() {
   echo "exec $driver --source $1 --dest $2 --index $index --temp $data/temp --data $3 --signing-set $pki --quiet 1 > /dev/null"
@@ -71,7 +58,7 @@ engine() {
 
 echo "== 1. $big_count files of $big_size bytes into an empty destination on disk"
 big=$data/big
-source_of "$big" "$big_count" "$big_size" 7
+make_source "$big" "$big_count" "$big_size" 7 --components BASES,PATCHES
 "$paired" "$runs" \
   engine "rm -rf $data/dest $data/state; sync" "$(engine "$big" "$data/dest" "$data/state")" \
   durable-copy "rm -rf $data/copy; sync" "exec $copy $big $index $data/copy"
@@ -89,7 +76,7 @@ rm -rf "$shm"
 
 echo "== 3. $many files of 1-64 KiB into an empty destination"
 small=$data/small-$many
-source_of "$small" "$many" 1024-65536 11
+make_source "$small" "$many" 1024-65536 11 --components BASES,PATCHES
 "$paired" "$runs" \
   engine "rm -rf $data/dest $data/state; sync" "$(engine "$small" "$data/dest" "$data/state")" \
   durable-copy "rm -rf $data/copy; sync" "exec $copy $small $index $data/copy"
@@ -99,7 +86,7 @@ rm -rf "$data/copy" "$data/dest"
 uptodate() {
   for n in "${sizes[@]}"; do
     local src=$data/small-$n
-    source_of "$src" "$n" 1024-65536 11
+    make_source "$src" "$n" 1024-65536 11 --components BASES,PATCHES
     "$driver" --source "$src" --dest "$data/up-$n" --index $index --temp "$data/temp" --data "$data/state" \
       --signing-set "$pki" --quiet 1 >/dev/null
     rsync -a "$src/" "$data/rsync-$n/"

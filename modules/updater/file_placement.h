@@ -40,8 +40,12 @@ private:
     std::uint64_t m_size = 0;
 };
 
-// Writes a whole buffer as the new file `name` in the folder; false on failure.
-bool WriteStagedFile(int folder_fd, const std::string& name, const std::string& content);
+// Writes a whole buffer as the new file `name` in the folder, on the disk when it returns (its name
+// once the folder is synced); false on failure.
+bool WriteNewFile(int folder_fd, const std::string& name, const char* data, std::size_t size);
+inline bool WriteStagedFile(int folder_fd, const std::string& name, const std::string& content) {
+    return WriteNewFile(folder_fd, name, content.data(), content.size());
+}
 
 // Syncs the staging folder: the names of the staged files (each on the disk once finished) and of the
 // journal; false when that fails. Nothing else of the file system is waited for.

@@ -39,28 +39,14 @@ bool ReadAll(int fd, std::vector<std::uint8_t>* bytes) {
     return true;
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The bytes as the file `name` of the folder, whole: written to a temporary file, synced, renamed over
 // the file (never through a link: the rename replaces whatever has the name), and the folder synced.
 bool ReplaceFile(int folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string part = name + ".part";
     ::unlinkat(folder, part.c_str(), 0);
-    UniqueFd fd(::openat(folder, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    const bool written = fd.Valid() && WriteAll(fd.Get(), bytes) && ::fdatasync(fd.Get()) == 0 &&
-                         ::close(fd.Release()) == 0 &&
-                         ::renameat(folder, part.c_str(), folder, name.c_str()) == 0 && ::fsync(folder) == 0;
+    const bool written =
+        WriteNewFile(folder, part, reinterpret_cast<const char*>(bytes.data()), bytes.size()) &&
+        ::renameat(folder, part.c_str(), folder, name.c_str()) == 0 && ::fsync(folder) == 0;
     if (!written)
         ::unlinkat(folder, part.c_str(), 0);
     return written;

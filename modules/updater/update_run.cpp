@@ -725,9 +725,16 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     if (!index_current)
         if (const std::optional<FileStamp> stamp = StampOf(destination, index_path))
             next.files[index_path] = {*stamp, index_digest};
-    if (!SaveBeforeCommit(destination, index_path, previous, next, publication, *staging))
+    // Until the removals are made, the record keeps the files to be removed: a publication undone after
+    // a kill would otherwise leave them where no later run removes them.
+    PublishedState committing = next;
+    for (const std::string& path : stale)
+        committing.files[path] = previous.files.at(path);
+    if (!SaveBeforeCommit(destination, index_path, previous, committing, publication, *staging))
         return StageResult::destination_unavailable;
     const std::size_t removed = publication.Empty() ? 0 : publication.Commit();
+    if (!stale.empty() && m_store.Keeps() && !m_store.Save(destination.Path(), index_path, next))
+        m_report.Trace(oru::trace::level_error, "the published state cannot be saved in the data folder");
     for (const std::string_view path : listed)
         claimed.emplace(path);
     const bool changed = !items.empty() || !index_current || removed > 0;

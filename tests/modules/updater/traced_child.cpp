@@ -14,8 +14,14 @@ namespace engine_test {
 namespace {
 
 // The name of a call that changes a folder; nothing for any other.
-const char* FolderChange(std::uint64_t call) {
+const char* FolderChange(std::uint64_t call, const std::uint64_t* args) {
     switch (call) {
+    case SYS_open:
+        return args[1] & O_CREAT ? "create" : nullptr;
+    case SYS_openat:
+        return args[2] & O_CREAT ? "create" : nullptr;
+    case SYS_creat:
+        return "create";
     case SYS_rename:
     case SYS_renameat:
     case SYS_renameat2:
@@ -131,7 +137,7 @@ TracedRun RunTraced(const std::string& program, const std::vector<std::string>& 
             __ptrace_syscall_info info{};
             if (::ptrace(PTRACE_GET_SYSCALL_INFO, thread, sizeof info, &info) > 0 &&
                 info.op == PTRACE_SYSCALL_INFO_ENTRY) {
-                const char* change = FolderChange(info.entry.nr);
+                const char* change = FolderChange(info.entry.nr, info.entry.args);
                 if (change && ++run.calls == kill_at) {
                     ::kill(pid, SIGKILL); // the call has not happened: the thread waits in its entry
                     run.killed = true;
