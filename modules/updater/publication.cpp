@@ -24,9 +24,14 @@ void Retire(int staging) {
     ::unlinkat(staging, commit_mark_name, 0);
 }
 
-// Where the file a placement replaces is kept aside (staged files are named by numbers).
+// Where the file a placement replaces is kept aside, in the staging folder itself (staged files are
+// named by numbers, in it or in a fetching thread's folder: "t2/17" gives "aside-t2-17").
 std::string AsideName(const std::string& staged) {
-    return "aside-" + staged;
+    std::string name = "aside-" + staged;
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    return name;
 }
 
 std::string LastSegment(const std::string& path) {

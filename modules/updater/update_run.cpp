@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -120,7 +121,7 @@ std::string RealFolder(const std::string& folder) {
 struct FetchItem {
     const IndexEntry* entry;
     std::string target; // relative to the destination
-    std::string staged; // its name in the staging folder
+    std::string staged; // its path in the staging folder, once fetched
 };
 
 // Whether what a walk found where a file of the mirror belongs keeps the stage from going on: a link
@@ -466,6 +467,9 @@ bool Run::SaveBeforeCommit(const DestinationFolder& destination, const std::stri
     return false;
 }
 
+// Each fetching thread stages its files in a folder of its own in the staging folder ("t<n>/<i>"):
+// making a file holds its folder's lock while the file system finds it an inode, which threads that
+// share one folder would wait for in turn.
 StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items) {
     m_progress.AddFilesToFetch(static_cast<std::uint32_t>(items.size()));
     if (items.empty())
@@ -483,15 +487,33 @@ StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, st
                 m_report.Failure(message, path);
         }
     };
-    const auto work = [&] {
+    const auto work = [&](unsigned thread) {
         ContentHasher hasher(*m_hashers); // before any file: none is made when no hasher can be had
+        const std::string folder = "t" + std::to_string(thread);
+        UniqueFd folder_fd;
         for (;;) {
             const std::size_t i = next++;
-            if (i >= items.size() || failed.load())
+            if (failed.load())
                 return;
+            if (i >= items.size()) {
+                // The names of the thread's files reach the disk with its folder (their data did
+                // with each file).
+                if (folder_fd.Valid() && ::fsync(folder_fd.Get()) != 0)
+                    fail(StageResult::destination_unavailable, "Cannot sync the staged files", {});
+                return;
+            }
             const IndexEntry& entry = *items[i].entry;
             m_report.FileStarted(entry.path);
-            StagedFile file(staging.Fd(), items[i].staged, entry.size, hasher);
+            if (!folder_fd.Valid() && ::mkdirat(staging.Fd(), folder.c_str(), 0700) == 0)
+                folder_fd = UniqueFd(
+                    ::openat(staging.Fd(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!folder_fd.Valid()) {
+                fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
+                return;
+            }
+            const std::string name = std::to_string(i);
+            items[i].staged = folder + "/" + name;
+            StagedFile file(folder_fd.Get(), name, entry.size, hasher);
             if (!file.IsOpen()) {
                 fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
                 return;
@@ -517,9 +539,9 @@ StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, st
     };
     // An exception (no hasher to be had, no memory) fails the stage instead of ending the process from
     // a fetching thread.
-    const auto guarded = [&] {
+    const auto guarded = [&](unsigned thread) {
         try {
-            work();
+            work(thread);
         } catch (...) {
             fail(StageResult::damaged, "A file cannot be fetched and checked", {});
         }
@@ -527,8 +549,8 @@ StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, st
     const unsigned threads = FetchThreads(items.size());
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(guarded);
-    guarded();
+        helpers.emplace_back(guarded, t);
+    guarded(0);
     for (std::thread& helper : helpers)
         helper.join();
     if (Cancelled())
@@ -646,7 +668,7 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         } else if (Refuses(lookup)) {
             return Blocked(lookup);
         } else {
-            items.push_back({entry, entry->path, staging->NewFileName()});
+            items.push_back({entry, entry->path, {}});
         }
     }
     m_progress.AddStageBytes(bytes);
@@ -727,10 +749,14 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
             next.files[index_path] = {*stamp, index_digest};
     // Until the removals are made, the record keeps the files to be removed: a publication undone after
     // a kill would otherwise leave them where no later run removes them.
-    PublishedState committing = next;
-    for (const std::string& path : stale)
-        committing.files[path] = previous.files.at(path);
-    if (!SaveBeforeCommit(destination, index_path, previous, committing, publication, *staging))
+    PublishedState committing;
+    if (!stale.empty()) {
+        committing = next;
+        for (const std::string& path : stale)
+            committing.files[path] = previous.files.at(path);
+    }
+    if (!SaveBeforeCommit(destination, index_path, previous, stale.empty() ? next : committing, publication,
+                          *staging))
         return StageResult::destination_unavailable;
     const std::size_t removed = publication.Empty() ? 0 : publication.Commit();
     if (!stale.empty() && m_store.Keeps() && !m_store.Save(destination.Path(), index_path, next))
@@ -860,7 +886,7 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         } else if (Refuses(lookup)) {
             return Blocked(lookup);
         } else {
-            items.push_back({entry, name, staging->NewFileName()});
+            items.push_back({entry, name, {}});
         }
     }
     if (!items.empty() && !staging->Make()) {

@@ -326,6 +326,8 @@ void GiveDefaults(oru::IServiceLocator* locator, std::uint32_t key, const Settin
 oru::ResultCode TestLocator::CreateTraceRecord(std::uint32_t, char** record, std::uint32_t size) {
     if (!record)
         return oru::codes::invalid_argument;
+    if (!m_take)
+        return oru::codes::not_implemented;
     char* block = static_cast<char*>(std::realloc(*record, size ? size : 1));
     if (!block)
         return oru::codes::out_of_memory;
@@ -368,6 +370,8 @@ EngineHarness::EngineHarness()
     : EngineHarness(Options()) {}
 
 EngineHarness::EngineHarness(const Options& options) {
+    if (!options.keep_events)
+        m_locator.TakeNoLines();
     Register(0xd7f83506, TL_SERVICE_MODULE, {0xa53230cb, 0xfe7da4e6, 0x9f0effd8});
     Register(0x5eb7c0de, PROTECTION_MODULE, {0x009eafab});
     Register(0x5eb7da7a, PROTECTION_MODULE, {0xfed059e5});
