@@ -198,9 +198,8 @@ private:
     StageResult Blocked(const Lookup& lookup);
     // Keeps the state of an applied publication before it is committed (a changed state only): false,
     // with the publication undone and reported, when it cannot be kept.
-    bool SaveBeforeCommit(const DestinationFolder& destination, const std::string& index,
-                          const PublishedState& previous, const PublishedState& next,
-                          Publication& publication, Staging& staging);
+    bool SaveBeforeCommit(const DestinationFolder& destination, const std::string& index, bool changed,
+                          const PublishedState& next, Publication& publication, Staging& staging);
     PublicationReport PublicationReporter();
     std::vector<std::string> ProductComponents();
     bool Cancelled() const { return m_cancel.load(); }
@@ -221,7 +220,9 @@ private:
     std::map<std::string, DestinationFolder> m_destinations;
     std::optional<std::string> m_temp_folder;
     // Per destination, every path a stage of this run lists, so that no later stage removes it.
-    std::map<std::string, std::set<std::string>> m_claimed;
+    // Decision: kept as the paths' hashes (a few bytes a path instead of its copy); two paths of one hash
+    // can only keep a file that only a previous index listed from being removed.
+    std::map<std::string, std::unordered_set<std::size_t>> m_claimed;
     // Retranslation stages published with an earlier stage of the same index and destination.
     std::set<std::uint32_t> m_merged;
 };
@@ -448,10 +449,9 @@ StageResult Run::Blocked(const Lookup& lookup) {
 // older version's index again. A publication whose state cannot be kept is undone: it would leave the
 // destination without its record of what it holds. Nothing published, a failed write only costs the
 // next run the hashing of the files.
-bool Run::SaveBeforeCommit(const DestinationFolder& destination, const std::string& index,
-                           const PublishedState& previous, const PublishedState& next,
-                           Publication& publication, Staging& staging) {
-    if (!m_store.Keeps() || next == previous || m_store.Save(destination.Path(), index, next))
+bool Run::SaveBeforeCommit(const DestinationFolder& destination, const std::string& index, bool changed,
+                           const PublishedState& next, Publication& publication, Staging& staging) {
+    if (!m_store.Keeps() || !changed || m_store.Save(destination.Path(), index, next))
         return true;
     if (publication.Empty()) {
         m_report.Trace(oru::trace::level_error, "the published state cannot be saved in the data folder");
@@ -627,7 +627,7 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     std::optional<Staging> staging = OpenStaging(destination);
     if (!staging)
         return StageResult::destination_unavailable;
-    const PublishedState previous = m_store.Load(destination.Path(), index_path);
+    PublishedState previous = m_store.Load(destination.Path(), index_path);
     const auto record_of = [&](const std::string& path) -> const PublishedFile* {
         const auto it = previous.files.find(path);
         return it == previous.files.end() ? nullptr : &it->second;
@@ -649,26 +649,38 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     }
 
     // What is up to date, what is to be fetched, and what only the previous index listed: all looked at
-    // before anything is fetched.
+    // before anything is fetched. A record that still holds moves from the previous state into the next
+    // (no copy); the record of any other listed path goes, so that what remains of the previous state
+    // is what the index no longer lists.
     PublishedState next;
     next.published = index.published;
     next.index_digest = index_digest;
+    next.files.reserve(entries.size() + 1);
+    bool state_changed = previous.published != next.published || previous.index_digest != index_digest;
+    const auto take = [&](const std::string& path, const FileStamp& stamp, const Digest& digest) {
+        auto record = previous.files.extract(path);
+        if (record && record.mapped() == PublishedFile{stamp, digest}) {
+            next.files.insert(std::move(record));
+            return;
+        }
+        next.files[path] = {stamp, digest};
+        state_changed = true;
+    };
     std::vector<FetchItem> items;
     std::uint64_t bytes = 0, up_to_date = 0;
-    std::unordered_set<std::string_view> listed = {index_path};
     for (const IndexEntry* entry : entries) {
         FileStamp stamp;
         Lookup lookup;
         bytes += entry->size;
-        listed.insert(entry->path);
         if (HoldsContent(*m_hashers, destination, entry->path, record_of(entry->path), entry->size,
                          entry->digest, &stamp, &lookup)) {
-            next.files[entry->path] = {stamp, entry->digest};
+            take(entry->path, stamp, entry->digest);
             up_to_date += entry->size;
         } else if (Refuses(lookup)) {
             return Blocked(lookup);
         } else {
             items.push_back({entry, entry->path, {}});
+            previous.files.erase(entry->path);
         }
     }
     m_progress.AddStageBytes(bytes);
@@ -678,13 +690,17 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     const bool index_current = HoldsContent(*m_hashers, destination, index_path, record_of(index_path),
                                             index_content.size(), index_digest, &index_stamp, &index_lookup);
     if (index_current)
-        next.files[index_path] = {index_stamp, index_digest};
+        take(index_path, index_stamp, index_digest);
     else if (Refuses(index_lookup))
         return Blocked(index_lookup);
-    std::set<std::string>& claimed = m_claimed[destination.Path()];
+    else
+        previous.files.erase(index_path);
+    state_changed = state_changed || !items.empty() || !index_current || !previous.files.empty();
+    std::unordered_set<std::size_t>& claimed = m_claimed[destination.Path()];
+    const std::hash<std::string_view> hash;
     std::vector<std::string> stale;
     for (const auto& [path, file] : previous.files) {
-        if (listed.count(path) || claimed.count(path))
+        if (claimed.count(hash(path)))
             continue;
         const Lookup lookup = destination.Find(path);
         if (lookup.Blocked())
@@ -755,14 +771,15 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         for (const std::string& path : stale)
             committing.files[path] = previous.files.at(path);
     }
-    if (!SaveBeforeCommit(destination, index_path, previous, stale.empty() ? next : committing, publication,
-                          *staging))
+    if (!SaveBeforeCommit(destination, index_path, state_changed, stale.empty() ? next : committing,
+                          publication, *staging))
         return StageResult::destination_unavailable;
     const std::size_t removed = publication.Empty() ? 0 : publication.Commit();
     if (!stale.empty() && m_store.Keeps() && !m_store.Save(destination.Path(), index_path, next))
         m_report.Trace(oru::trace::level_error, "the published state cannot be saved in the data folder");
-    for (const std::string_view path : listed)
-        claimed.emplace(path);
+    claimed.insert(hash(index_path));
+    for (const IndexEntry* entry : entries)
+        claimed.insert(hash(entry->path));
     const bool changed = !items.empty() || !index_current || removed > 0;
     if (changed)
         m_report.Notice("Published " + std::to_string(items.size()) + " files and removed " +
@@ -985,7 +1002,7 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
     for (const FetchItem& item : items)
         if (const std::optional<FileStamp> stamp = StampOf(*destination, item.target))
             next.files[item.target] = {*stamp, item.entry->digest};
-    if (!SaveBeforeCommit(*destination, state_index, previous, next, publication, *staging))
+    if (!SaveBeforeCommit(*destination, state_index, !(next == previous), next, publication, *staging))
         return StageResult::destination_unavailable;
     publication.Commit();
     for (const auto& subscriber : m_input.subscribers) {
