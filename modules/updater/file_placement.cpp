@@ -14,17 +14,9 @@ namespace updater_engine {
 
 namespace {
 
-// A writer of a file that did not exist in the folder, or null when it cannot be made.
-std::unique_ptr<WriteBehind> NewFileWriter(int folder_fd, const std::string& name,
-                                           std::size_t expected = std::size_t(-1)) {
-    const int fd =
-        ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd < 0 ? nullptr : std::make_unique<WriteBehind>(fd, expected);
-}
-
 // Copies an open file into a new file (no digest: backups are copies of published files).
 bool CopyToNew(int in, int folder_fd, const std::string& name) {
-    const std::unique_ptr<WriteBehind> out = NewFileWriter(folder_fd, name);
+    const std::unique_ptr<WriteBehind> out = NewFile(folder_fd, name);
     if (!out)
         return false;
     const ReadBuffer buffer = ThreadReadBuffer();
@@ -49,10 +41,16 @@ bool IsRealFolder(const std::string& path) {
 
 } // namespace
 
+std::unique_ptr<WriteBehind> NewFile(int folder_fd, const std::string& name, std::size_t expected) {
+    const int fd =
+        ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : std::make_unique<WriteBehind>(fd, expected);
+}
+
 StagedFile::StagedFile(int folder_fd, const std::string& name, std::uint64_t expected, ContentHasher& hasher)
     : m_hasher(hasher)
-    , m_writer(NewFileWriter(folder_fd, name,
-                             static_cast<std::size_t>(std::min<std::uint64_t>(expected, SIZE_MAX)))) {}
+    , m_writer(
+          NewFile(folder_fd, name, static_cast<std::size_t>(std::min<std::uint64_t>(expected, SIZE_MAX)))) {}
 
 StagedFile::~StagedFile() = default;
 
@@ -71,7 +69,7 @@ bool StagedFile::Finish() {
 }
 
 bool WriteNewFile(int folder_fd, const std::string& name, const char* data, std::size_t size) {
-    const std::unique_ptr<WriteBehind> writer = NewFileWriter(folder_fd, name, size);
+    const std::unique_ptr<WriteBehind> writer = NewFile(folder_fd, name, size);
     return writer && writer->Write(data, size) && writer->Close();
 }
 

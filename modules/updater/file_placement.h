@@ -40,6 +40,12 @@ private:
     std::uint64_t m_size = 0;
 };
 
+// A writer of the new file `name` in the folder (never through a link: an existing name fails), of
+// about `expected` bytes; null when it cannot be made. The file is on the disk once the writer is
+// closed (its name once the folder is synced).
+std::unique_ptr<WriteBehind> NewFile(int folder_fd, const std::string& name,
+                                     std::size_t expected = std::size_t(-1));
+
 // Writes a whole buffer as the new file `name` in the folder, on the disk when it returns (its name
 // once the folder is synced); false on failure.
 bool WriteNewFile(int folder_fd, const std::string& name, const char* data, std::size_t size);

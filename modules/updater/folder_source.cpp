@@ -84,6 +84,9 @@ FetchResult FolderSource::FetchIndex(const std::string& path, std::size_t limit,
     struct stat st;
     if (::stat(m_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {FetchStatus::unavailable, "The source folder cannot be reached"};
+    if (::stat((m_folder + path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) <= limit)
+        content->reserve(static_cast<std::size_t>(st.st_size)); // read whole without growing
     return ReadFile(m_folder + path, path, limit, m_cancel, [&](const char* data, std::size_t size) {
         content->append(data, size);
         return true;

@@ -94,12 +94,15 @@ std::vector<std::uint8_t> EncodeState(const PublishedState& state) {
     return out;
 }
 
-void AppendState(const PublishedState& state, std::vector<std::uint8_t>* to) {
+bool AppendState(const PublishedState& state, std::vector<std::uint8_t>* to, const StateDrain& drain) {
     std::vector<std::uint8_t>& out = *to;
-    std::size_t size = out.size() + 4 + 1 + 8 + 32 + 4;
-    for (const auto& [path, file] : state.files)
-        size += 4 + path.size() + 5 * 8 + 32;
-    out.reserve(size);
+    constexpr std::size_t drain_at = 1 << 20;
+    if (!drain) {
+        std::size_t size = out.size() + 4 + 1 + 8 + 32 + 4;
+        for (const auto& [path, file] : state.files)
+            size += 4 + path.size() + 5 * 8 + 32;
+        out.reserve(size);
+    }
     out.insert(out.end(), magic, magic + 4);
     out.push_back(state.published ? 1 : 0);
     PutU64(out, static_cast<std::uint64_t>(state.published.value_or(0)));
@@ -114,7 +117,10 @@ void AppendState(const PublishedState& state, std::vector<std::uint8_t>* to) {
         PutU64(out, static_cast<std::uint64_t>(file.stamp.mtime_ns));
         PutU64(out, static_cast<std::uint64_t>(file.stamp.ctime_ns));
         out.insert(out.end(), file.digest.begin(), file.digest.end());
+        if (drain && out.size() >= drain_at && !drain(out))
+            return false;
     }
+    return true;
 }
 
 std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t size) {

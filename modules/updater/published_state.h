@@ -12,6 +12,7 @@
 #include "destination_folder.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -59,7 +60,11 @@ struct PublishedState {
 };
 
 std::vector<std::uint8_t> EncodeState(const PublishedState& state);
-void AppendState(const PublishedState& state, std::vector<std::uint8_t>* out);
+// Appends the record to `out`; with `drain`, hands `out` over whenever it holds 1 MiB or more (the
+// drain writes and clears it), so that a large record is never whole in memory. False when a drain
+// failed.
+using StateDrain = std::function<bool(std::vector<std::uint8_t>& bytes)>;
+bool AppendState(const PublishedState& state, std::vector<std::uint8_t>* out, const StateDrain& drain = {});
 std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t size);
 
 // The key of an earlier engine's record in the key-value storage.

@@ -39,14 +39,30 @@ bool ReadAll(int fd, std::vector<std::uint8_t>* bytes) {
     return true;
 }
 
-// The bytes as the file `name` of the folder, whole: written to a temporary file, synced, renamed over
-// the file (never through a link: the rename replaces whatever has the name), and the folder synced.
-bool ReplaceFile(int folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+std::vector<std::uint8_t> FileHead(const std::string& key) {
+    std::vector<std::uint8_t> out(file_magic, file_magic + 4);
+    const auto length = static_cast<std::uint32_t>(key.size());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    out.insert(out.end(), key.begin(), key.end());
+    return out;
+}
+
+// The key's state as the file `name` of the folder, whole: written to a temporary file as it is
+// encoded, synced, renamed over the file (never through a link: the rename replaces whatever has the
+// name), and the folder synced.
+bool ReplaceFile(int folder, const std::string& name, const std::string& key, const PublishedState& state) {
     const std::string part = name + ".part";
     ::unlinkat(folder, part.c_str(), 0);
-    const bool written =
-        WriteNewFile(folder, part, reinterpret_cast<const char*>(bytes.data()), bytes.size()) &&
-        ::renameat(folder, part.c_str(), folder, name.c_str()) == 0 && ::fsync(folder) == 0;
+    const std::unique_ptr<WriteBehind> writer = NewFile(folder, part);
+    const auto write = [&](std::vector<std::uint8_t>& bytes) {
+        const bool ok = writer->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        bytes.clear();
+        return ok;
+    };
+    std::vector<std::uint8_t> bytes = FileHead(key);
+    const bool written = writer && AppendState(state, &bytes, write) && write(bytes) && writer->Close() &&
+                         ::renameat(folder, part.c_str(), folder, name.c_str()) == 0 && ::fsync(folder) == 0;
     if (!written)
         ::unlinkat(folder, part.c_str(), 0);
     return written;
@@ -55,11 +71,7 @@ bool ReplaceFile(int folder, const std::string& name, const std::vector<std::uin
 } // namespace
 
 std::vector<std::uint8_t> EncodeStateFile(const std::string& key, const PublishedState& state) {
-    std::vector<std::uint8_t> out(file_magic, file_magic + 4);
-    const auto length = static_cast<std::uint32_t>(key.size());
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-    out.insert(out.end(), key.begin(), key.end());
+    std::vector<std::uint8_t> out = FileHead(key);
     AppendState(state, &out);
     return out;
 }
@@ -139,7 +151,7 @@ bool StateStore::Save(const std::string& destination, const std::string& index, 
         return false;
     const std::string key = KeyOf(destination, index);
     const std::optional<std::string> name = FileName(key);
-    return name && ReplaceFile(m_folder.Get(), *name, EncodeStateFile(key, state));
+    return name && ReplaceFile(m_folder.Get(), *name, key, state);
 }
 
 void StateStore::Finish() {

@@ -191,8 +191,9 @@ private:
     // Its staging folder, after what an interrupted run left there was finished or undone.
     std::optional<Staging> OpenStaging(const DestinationFolder& destination);
     StageResult FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items);
+    // The index's text is let go of once it is staged (or found published already).
     StageResult PublishTree(UpdateSourceReader& source, const DestinationFolder& destination,
-                            const std::string& index_path, const std::string& index_content,
+                            const std::string& index_path, std::string& index_content,
                             const UpdateIndex& index, const std::vector<const IndexEntry*>& entries);
     // Fails the stage for what a walk met where the mirror's file or folder belongs.
     StageResult Blocked(const Lookup& lookup);
@@ -617,7 +618,7 @@ std::optional<std::set<std::string>> Run::MergeStages(std::uint32_t stage, const
 }
 
 StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder& destination,
-                             const std::string& index_path, const std::string& index_content,
+                             const std::string& index_path, std::string& index_content,
                              const UpdateIndex& index, const std::vector<const IndexEntry*>& entries) {
     for (const IndexEntry* entry : entries)
         if (entry->path == index_path) {
@@ -713,14 +714,15 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
         return StageResult::destination_unavailable;
     }
-    const StageResult fetched = FetchAll(source, *staging, items);
-    if (fetched != StageResult::up_to_date)
-        return fetched; // nothing is published; the staging folder goes with `staging`
     const std::string staged_index = staging->NewFileName();
     if (!index_current && !WriteStagedFile(staging->Fd(), staged_index, index_content)) {
         m_report.Failure("Cannot write the staged copy of", index_path);
         return StageResult::destination_unavailable;
     }
+    std::string().swap(index_content);
+    const StageResult fetched = FetchAll(source, *staging, items);
+    if (fetched != StageResult::up_to_date)
+        return fetched; // nothing is published; the staging folder goes with `staging`
     if (Cancelled())
         return StageResult::cancelled;
 
