@@ -174,3 +174,4 @@ first_request " (after the large mirror)"
 kill $server
 wait $server 2>/dev/null || true
 trap - EXIT
+rm -rf "$data"/mirror-* # the sources stay for the next run

@@ -106,4 +106,5 @@ echo "== 5. after a mirror of $other files into another destination with the sam
   --data "$data/state" --signing-set "$pki" --quiet 1 >/dev/null
 sizes=("${sizes[@]:0:2}")
 uptodate " (after the large mirror)"
-rm -rf "$data/other"
+# The sources stay for the next run; the copies go.
+rm -rf "$data/other" "$data"/up-* "$data"/rsync-* "$data/state"

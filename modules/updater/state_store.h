@@ -1,7 +1,7 @@
 // Where the engine keeps what it published into each destination between runs: one small file per
 // destination and index in the folder "replivo-state" of the program's data folder ("%Data%"), read
 // only for the destination being mirrored. The file's name is the Streebog-256 digest of its key
-// (destination LF index path, in lower-case hexadecimal, ".state"); the file holds the key itself and
+// (destination LF index path) in lower-case hexadecimal and ".state"; the file holds the key itself and
 // the record (format in README.md). It is written whole or not at all: a temporary file beside it,
 // synced, renamed over it, the folder synced. The folder is reached from its parent's descriptor
 // without following a link, and so is every file in it.
