@@ -59,7 +59,8 @@ std::vector<Entry> ReadIndex(const std::string& text) {
     std::vector<Entry> entries;
     for (std::size_t at = text.find("<file "); at != std::string::npos; at = text.find("<file ", at + 1)) {
         const std::string element = text.substr(at, text.find('>', at) - at);
-        Entry entry{Attribute(element, "path"), std::strtoull(Attribute(element, "size").c_str(), nullptr, 10),
+        Entry entry{Attribute(element, "path"),
+                    std::strtoull(Attribute(element, "size").c_str(), nullptr, 10),
                     Attribute(element, "streebog256")};
         for (char& c : entry.digest)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -190,8 +191,9 @@ int main(int argc, char** argv) {
         }
         for (std::size_t i; !failed && (i = next++) < entries.size();) {
             const Entry& entry = entries[i];
-            if (!folders.Make(entry.path) || !CopyFile(source + "/" + entry.path, destination + "/" + entry.path,
-                                                       entry, buffer.get(), buffer_size, md)) {
+            if (!folders.Make(entry.path) ||
+                !CopyFile(source + "/" + entry.path, destination + "/" + entry.path, entry, buffer.get(),
+                          buffer_size, md)) {
                 std::fprintf(stderr, "durable_copy: cannot copy '%s'\n", entry.path.c_str());
                 failed = true;
             }
