@@ -1,6 +1,7 @@
 // libFuzzer target: the XML storage over arbitrary bytes. Every document it opens is walked (names and
 // values of every node, read as text), flushed into a stream, and must open again from what it wrote;
-// flushing that gives the same bytes (write-then-read gives the same tree).
+// flushing that gives the same bytes (write-then-read gives the same tree). A flush writes only a
+// document that changed, so each is changed and changed back before its flush.
 #include "xml_storage.h"
 
 #include "rtl/memory_io.h"
@@ -61,6 +62,24 @@ void Walk(oru::IStorage* root) {
     }
 }
 
+// Sets a value the root does not have and removes it again: the tree is as it was, and the document
+// counts as changed.
+void MarkChanged(oru::IStorage* root) {
+    for (int n = 0;; ++n) {
+        const std::string name = "mark" + std::to_string(n);
+        oru::types::variant_t value;
+        objptr_t<oru::IStorage> child;
+        if (root->GetValue(name.c_str(), value, nullptr) != oru::codes::not_found ||
+            root->OpenNode(name.c_str(), child.put()) != oru::codes::not_found)
+            continue;
+        value.set_uint32(1);
+        if (oru::Failed(root->SetValue(name.c_str(), value, nullptr)) ||
+            oru::Failed(root->RemoveNode(name.c_str())))
+            std::abort();
+        return;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (oru::Failed(tl_service::xml::OpenXmlStream(stream.get(), 0, root.put())))
         return 0;
     Walk(root.get());
+    MarkChanged(root.get());
     if (oru::Failed(root->Flush()))
         std::abort(); // a document that opened can always be written again
     const std::string first = Contents(*stream);
@@ -79,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     objptr_t<oru::IStorage> reopened;
     if (oru::Failed(tl_service::xml::OpenXmlStream(again.get(), 0, reopened.put())))
         std::abort(); // the storage never writes what it cannot open
+    MarkChanged(reopened.get());
     if (oru::Failed(reopened->Flush()) || Contents(*again) != first)
         std::abort();
     return 0;

@@ -5,7 +5,8 @@
 #   2. configures, builds and runs all tests (ctest);
 #   3. builds and runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   4. builds the fuzz targets with clang, when it is there, and runs them briefly, side by side;
-#   5. runs the benchmarks once, quickly (their figures are printed, never judged here).
+#   5. runs the benchmarks once, quickly: the whole-run ones at small sizes (their figures are
+#      printed, never judged here).
 # It also fails when a tracked file holds a private key (Markdown files and scripts/ aside).
 # Exits non-zero on any failure. Build folders: build/, build-asan/, build-fuzz/ (override with
 # REPLIVO_BUILD_ROOT). REPLIVO_SKIP_ASAN=1, REPLIVO_SKIP_FUZZ=1 or REPLIVO_SKIP_BENCH=1 skip steps 3,
@@ -130,7 +131,7 @@ fi
 
 if [ "${REPLIVO_SKIP_BENCH:-0}" != 1 ]; then
   echo "== benchmarks, one quick run"
-  REPLIVO_BENCH_BUILD="$build_root/build" "$root/scripts/bench.sh" --benchmark_min_time=0.01
+  REPLIVO_BENCH_QUICK=1 REPLIVO_BENCH_BUILD="$build_root/build" "$root/scripts/bench.sh" --benchmark_min_time=0.01
 fi
 
 echo "== all tests passed"

@@ -25,6 +25,7 @@ struct Document {
     std::mutex lock;
     std::shared_ptr<Element> root;
     bool read_only = false;
+    bool changed = false;           // since it was read or last written
     QString path;                   // a file document
     oru::objptr_t<oru::IIO> stream; // a stream document
 
@@ -59,13 +60,14 @@ oru::ResultCode WriteStream(oru::IIO& stream, const QByteArray& text) {
 oru::ResultCode Document::FlushLocked() {
     if (read_only)
         return oru::codes::access_denied;
-    const QByteArray text = Write(*root);
-    // The names and the depth are checked when they are set; reading the text back makes sure that no
-    // file or stream is ever replaced by text that the storage itself could not open again.
-    std::shared_ptr<Element> reread;
-    if (oru::Failed(Parse(text, reread)))
-        return oru::codes::invalid_argument;
-    return stream ? WriteStream(*stream, text) : WriteFile(path, text);
+    if (!changed)
+        return oru::codes::no_error; // the file or stream already holds this document
+    // Every name, value and depth that would not read back was refused when it was set (and a document
+    // that was read reads back by Parse's checks), so the text written always opens again.
+    const oru::ResultCode rc = stream ? WriteStream(*stream, Write(*root)) : WriteFile(path, Write(*root));
+    if (!oru::Failed(rc))
+        changed = false;
+    return rc;
 }
 
 // The name protocol of oru::IStorage: the size needed with a null or small buffer, else the name
@@ -107,6 +109,8 @@ public:
             const oru::ResultCode rc = MakeNode(child, node);
             if (oru::Failed(rc))
                 m_element->children.pop_back();
+            else
+                m_document->changed = true;
             return rc;
         });
     }
@@ -120,6 +124,7 @@ public:
                                             [&](const auto& c) { return c->name == name; });
             if (child != children.end()) {
                 children.erase(child);
+                m_document->changed = true;
                 return oru::codes::no_error;
             }
             auto& values = m_element->attributes;
@@ -128,6 +133,7 @@ public:
             if (value == values.end())
                 return oru::codes::not_found;
             values.erase(value);
+            m_document->changed = true;
             return oru::codes::no_error;
         });
     }
@@ -205,13 +211,17 @@ public:
             const auto found =
                 std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
             if (value.empty()) {
-                if (found != values.end())
-                    values.erase(found);
+                if (found == values.end())
+                    return oru::codes::no_error;
+                values.erase(found);
             } else if (found != values.end()) {
+                if (found->second == text)
+                    return oru::codes::no_error; // the same value again changes nothing
                 found->second.swap(text);
             } else {
                 values.emplace_back(name, std::move(text));
             }
+            m_document->changed = true;
             return oru::codes::no_error;
         });
     }

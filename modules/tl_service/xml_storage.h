@@ -1,11 +1,13 @@
 // oru::IStorage over an XML document held in memory, bound to a file or a byte stream.
 //
 // Every node of one document shares it and its lock; a node stays usable after it was removed from
-// its parent (it then belongs to no document text). Flush on any node writes the whole document:
-// to a file through a temporary file in the same folder that then replaces the file (a crash leaves
-// either the old or the new file whole), to a stream from its start, cut to the new length. A node or
-// value name that would not read back, or a node deeper than xml::max_depth, is refused when it is set
-// (0x80000046), and Flush writes only text that opens again (else 0x80000046, nothing written).
+// its parent (it then belongs to no document text). Flush on any node writes the whole document when
+// something changed since it was read or last written (a node made or removed, a value set to another
+// text or removed), and nothing otherwise: to a file through a temporary file in the same folder that
+// then replaces the file (a crash leaves either the old or the new file whole), to a stream from its
+// start, cut to the new length. A node or value name that would not read back, a value text that XML
+// cannot carry, or a node deeper than xml::max_depth, is refused when it is set (0x80000046), so that
+// Flush only ever writes text that opens again.
 #pragma once
 
 #include "rtl/io.h"

@@ -1,5 +1,7 @@
 #include "content_check.h"
 
+#include "read_buffer.h"
+
 #include "tvs/itvs_hasher_factory.h"
 
 #include "rtl/exceptions.h"
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace updater_engine {
 
@@ -51,17 +52,17 @@ std::optional<Digest> DigestOf(ITvsHasherFactory& factory, const void* data, std
 std::optional<Digest> DigestOfFile(ITvsHasherFactory& factory, int fd, std::uint64_t* size) {
     ContentHasher hasher(factory);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<char> buffer(1 << 20);
+    const ReadBuffer buffer = ThreadReadBuffer();
     std::uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd, buffer.data, buffer.size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return std::nullopt;
         if (n == 0)
             break;
-        hasher.Update(buffer.data(), static_cast<std::size_t>(n));
+        hasher.Update(buffer.data, static_cast<std::size_t>(n));
         total += static_cast<std::uint64_t>(n);
     }
     if (size)

@@ -140,16 +140,19 @@ int DestinationFolder::LookupParent(std::string_view relative, std::string* name
         *lookup = Refused(std::string(relative));
         return -1;
     }
-    if (!m_kept_fd.Valid() || folder != m_kept_folder) {
-        m_kept_fd = OpenFolder(folder, lookup);
-        m_kept_folder = std::string(folder);
-        if (!m_kept_fd.Valid()) {
-            if (lookup->found == Lookup::Found::missing)
-                lookup->at = std::string(relative);
-            return -1;
-        }
+    const std::string key(folder);
+    const auto kept = m_kept.find(key);
+    if (kept != m_kept.end())
+        return kept->second.Get();
+    UniqueFd fd = OpenFolder(folder, lookup);
+    if (!fd.Valid()) {
+        if (lookup->found == Lookup::Found::missing)
+            lookup->at = std::string(relative);
+        return -1;
     }
-    return m_kept_fd.Get();
+    if (m_kept.size() >= 64)
+        m_kept.clear();
+    return m_kept.emplace(key, std::move(fd)).first->second.Get();
 }
 
 Lookup DestinationFolder::Find(std::string_view relative, struct stat* st) const {

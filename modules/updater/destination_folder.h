@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 namespace updater_engine {
@@ -77,8 +78,10 @@ public:
     // A regular file at the path opened for reading (never a link); invalid with `*lookup` otherwise.
     UniqueFd OpenFile(std::string_view relative, Lookup* lookup) const;
 
-    // Find and OpenFile keep the folder they walked to for the next call in the same folder (an index
-    // lists a folder's files one after the other): one thread at a time.
+    // Find and OpenFile keep the folders they walked to (up to 64, the latest) for the next calls in
+    // the same folders (an index lists a few folders' files, often in turn): one thread at a time.
+    // What makes or removes folders below has them forget those.
+    void Forget() const { m_kept.clear(); }
 
     // Removes the regular file at the path (a link or anything else is left); true when it was removed.
     bool RemoveFile(std::string_view relative) const;
@@ -93,8 +96,7 @@ private:
 
     std::string m_path;
     UniqueFd m_fd;
-    mutable std::string m_kept_folder;
-    mutable UniqueFd m_kept_fd;
+    mutable std::unordered_map<std::string, UniqueFd> m_kept;
 };
 
 // The last segment's folder part of a relative path ("" for a name without a folder).

@@ -1,40 +1,35 @@
 #include "file_placement.h"
 
 #include "destination_folder.h"
+#include "read_buffer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace updater_engine {
 
 namespace {
 
-// A writer of a file that did not exist in the folder, or null when it cannot be made.
-std::unique_ptr<WriteBehind> NewFileWriter(int folder_fd, const std::string& name) {
-    const int fd =
-        ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd < 0 ? nullptr : std::make_unique<WriteBehind>(fd);
-}
-
 // Copies an open file into a new file (no digest: backups are copies of published files).
 bool CopyToNew(int in, int folder_fd, const std::string& name) {
-    const std::unique_ptr<WriteBehind> out = NewFileWriter(folder_fd, name);
+    const std::unique_ptr<WriteBehind> out = NewFile(folder_fd, name);
     if (!out)
         return false;
-    std::vector<char> buffer(1 << 20);
+    const ReadBuffer buffer = ThreadReadBuffer();
     bool ok = true;
     while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        const ssize_t n = ::read(in, buffer.data, buffer.size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             ok = n == 0;
             break;
         }
-        ok = out->Write(buffer.data(), static_cast<std::size_t>(n));
+        ok = out->Write(buffer.data, static_cast<std::size_t>(n));
     }
     return out->Close() && ok;
 }
@@ -46,9 +41,16 @@ bool IsRealFolder(const std::string& path) {
 
 } // namespace
 
-StagedFile::StagedFile(int folder_fd, const std::string& name, ITvsHasherFactory& hashers)
-    : m_hasher(hashers)
-    , m_writer(NewFileWriter(folder_fd, name)) {}
+std::unique_ptr<WriteBehind> NewFile(int folder_fd, const std::string& name, std::size_t expected) {
+    const int fd =
+        ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : std::make_unique<WriteBehind>(fd, expected);
+}
+
+StagedFile::StagedFile(int folder_fd, const std::string& name, std::uint64_t expected, ContentHasher& hasher)
+    : m_hasher(hasher)
+    , m_writer(
+          NewFile(folder_fd, name, static_cast<std::size_t>(std::min<std::uint64_t>(expected, SIZE_MAX)))) {}
 
 StagedFile::~StagedFile() = default;
 
@@ -61,16 +63,14 @@ bool StagedFile::Write(const char* data, std::size_t size) {
 }
 
 bool StagedFile::Finish() {
-    // The writer starts the rest of the file on its way to the disk; SyncStaging waits for all files
-    // at once, so that no fetching thread sits idle waiting for the disk.
     const bool ok = m_writer && m_writer->Close();
     m_writer.reset();
     return ok;
 }
 
-bool WriteStagedFile(int folder_fd, const std::string& name, const std::string& content) {
-    const std::unique_ptr<WriteBehind> writer = NewFileWriter(folder_fd, name);
-    return writer && writer->Write(content.data(), content.size()) && writer->Close();
+bool WriteNewFile(int folder_fd, const std::string& name, const char* data, std::size_t size) {
+    const std::unique_ptr<WriteBehind> writer = NewFile(folder_fd, name, size);
+    return writer && writer->Write(data, size) && writer->Close();
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -86,13 +86,13 @@ bool MakeFolders(const std::string& folder) {
 }
 
 bool SyncStaging(int folder_fd) {
-    return ::syncfs(folder_fd) == 0;
+    return ::fsync(folder_fd) == 0;
 }
 
 bool CopyIntoFolder(int from_fd, const DestinationFolder& folder, const std::string& name) {
     const std::string part = "." + name + ".part";
     ::unlinkat(folder.Fd(), part.c_str(), 0);
-    if (!CopyToNew(from_fd, folder.Fd(), part) || !SyncStaging(folder.Fd()) ||
+    if (!CopyToNew(from_fd, folder.Fd(), part) || // synced by its writer
         ::renameat(folder.Fd(), part.c_str(), folder.Fd(), name.c_str()) != 0) {
         ::unlinkat(folder.Fd(), part.c_str(), 0);
         return false;

@@ -1,17 +1,16 @@
 #include "folder_source.h"
 
+#include "read_buffer.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace updater_engine {
 
 namespace {
-
-constexpr std::size_t chunk_size = 1 << 20;
 
 class FileHandle {
 public:
@@ -50,12 +49,12 @@ FetchResult ReadFile(const std::string& full, const std::string& path, std::uint
     if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return Failure(FetchStatus::unavailable, "Not a regular file in the source:", path);
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<char> buffer(chunk_size);
+    const ReadBuffer buffer = ThreadReadBuffer();
     std::uint64_t total = 0;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return {FetchStatus::cancelled, {}};
-        const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(file.get(), buffer.data, buffer.size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -66,7 +65,7 @@ FetchResult ReadFile(const std::string& full, const std::string& path, std::uint
         total += static_cast<std::uint64_t>(n);
         if (total > limit)
             return Failure(FetchStatus::too_large, "More bytes than the index lists in", path);
-        if (!consume(buffer.data(), static_cast<std::size_t>(n)))
+        if (!consume(buffer.data, static_cast<std::size_t>(n)))
             return Failure(FetchStatus::sink_failed, "Cannot write the copy of", path);
     }
 }
@@ -85,6 +84,9 @@ FetchResult FolderSource::FetchIndex(const std::string& path, std::size_t limit,
     struct stat st;
     if (::stat(m_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {FetchStatus::unavailable, "The source folder cannot be reached"};
+    if (::stat((m_folder + path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) <= limit)
+        content->reserve(static_cast<std::size_t>(st.st_size)); // read whole without growing
     return ReadFile(m_folder + path, path, limit, m_cancel, [&](const char* data, std::size_t size) {
         content->append(data, size);
         return true;

@@ -24,9 +24,14 @@ void Retire(int staging) {
     ::unlinkat(staging, commit_mark_name, 0);
 }
 
-// Where the file a placement replaces is kept aside (staged files are named by numbers).
+// Where the file a placement replaces is kept aside, in the staging folder itself (staged files are
+// named by numbers, in it or in a fetching thread's folder: "t2/17" gives "aside-t2-17").
 std::string AsideName(const std::string& staged) {
-    return "aside-" + staged;
+    std::string name = "aside-" + staged;
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    return name;
 }
 
 std::string LastSegment(const std::string& path) {
@@ -139,6 +144,7 @@ bool Publication::Prepare(Lookup* failure) {
 
 bool Publication::Apply(Lookup* failure, const PublicationReport& report) {
     m_prepared = false;
+    m_destination.Forget();
     for (Entry& entry : m_entries)
         if (!PlaceEntry(entry, failure)) {
             Undo(report);
@@ -227,6 +233,7 @@ bool Publication::Undo(const PublicationReport& report) {
     SyncFolders();
     m_made.clear();
     m_folders.clear();
+    m_destination.Forget();
     // A journal whose undo is incomplete stays: the next run tries the rest again.
     if (m_restored)
         Retire(m_staging);
@@ -348,6 +355,7 @@ bool FinishInterruptedPublication(const DestinationFolder& destination, int stag
         if (parent.fd.Valid())
             ::unlinkat(parent.fd.Get(), parent.name.c_str(), AT_REMOVEDIR); // only an empty real folder
     }
+    destination.Forget();
     if (!restored) {
         report(true, "An interrupted publication cannot be undone whole now; its staging folder is kept",
                destination.Path());

@@ -1,7 +1,9 @@
 #include "published_state.h"
 
-#include "app_core/key_value_storage.h"
+#include "read_buffer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -87,7 +89,21 @@ std::optional<FileStamp> StampOf(const DestinationFolder& folder, const std::str
 }
 
 std::vector<std::uint8_t> EncodeState(const PublishedState& state) {
-    std::vector<std::uint8_t> out(magic, magic + 4);
+    std::vector<std::uint8_t> out;
+    AppendState(state, &out);
+    return out;
+}
+
+bool AppendState(const PublishedState& state, std::vector<std::uint8_t>* to, const StateDrain& drain) {
+    std::vector<std::uint8_t>& out = *to;
+    constexpr std::size_t drain_at = 1 << 20;
+    if (!drain) {
+        std::size_t size = out.size() + 4 + 1 + 8 + 32 + 4;
+        for (const auto& [path, file] : state.files)
+            size += 4 + path.size() + 5 * 8 + 32;
+        out.reserve(size);
+    }
+    out.insert(out.end(), magic, magic + 4);
     out.push_back(state.published ? 1 : 0);
     PutU64(out, static_cast<std::uint64_t>(state.published.value_or(0)));
     out.insert(out.end(), state.index_digest.begin(), state.index_digest.end());
@@ -101,8 +117,10 @@ std::vector<std::uint8_t> EncodeState(const PublishedState& state) {
         PutU64(out, static_cast<std::uint64_t>(file.stamp.mtime_ns));
         PutU64(out, static_cast<std::uint64_t>(file.stamp.ctime_ns));
         out.insert(out.end(), file.digest.begin(), file.digest.end());
+        if (drain && out.size() >= drain_at && !drain(out))
+            return false;
     }
-    return out;
+    return true;
 }
 
 std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t size) {
@@ -125,6 +143,7 @@ std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t 
     std::uint32_t count = 0;
     if (!in.U32(&count))
         return std::nullopt;
+    state.files.reserve(std::min<std::size_t>(count, in.Left() / (4 + 5 * 8 + 32)));
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t length = 0;
         if (!in.U32(&length) || length > in.Left())
@@ -147,30 +166,6 @@ std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t 
 
 std::string StateKey(const std::string& destination, const std::string& index_path) {
     return "replivo.engine.published\n" + destination + "\n" + index_path;
-}
-
-PublishedState StateStore::Load(const std::string& key) const {
-    if (!m_storage)
-        return {};
-    oru::types::vector_t<std::uint8_t> value;
-    const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
-    if (oru::Failed(m_storage->GetValue(k, k + key.size(), &value)))
-        return {};
-    std::optional<PublishedState> state = DecodeState(value.data(), value.size());
-    return state ? std::move(*state) : PublishedState{};
-}
-
-bool StateStore::Save(const std::string& key, const PublishedState& state) const {
-    if (!m_storage)
-        return false;
-    const std::vector<std::uint8_t> value = EncodeState(state);
-    const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
-    return !oru::Failed(m_storage->SetValue(k, k + key.size(), value.data(), value.data() + value.size()));
-}
-
-void StateStore::Flush() const {
-    if (m_storage)
-        m_storage->Flush();
 }
 
 bool HoldsContent(ITvsHasherFactory& hashers, const DestinationFolder& folder, const std::string& relative,
@@ -200,6 +195,33 @@ bool HoldsContent(ITvsHasherFactory& hashers, const DestinationFolder& folder, c
         return false; // changed while it was read
     *stamp = now;
     return true;
+}
+
+std::optional<Digest> RecordedDigest(const DestinationFolder& folder, const std::string& relative,
+                                     const PublishedFile* record, const std::string& content) {
+    if (!record || record->stamp.size != content.size())
+        return std::nullopt;
+    Lookup lookup;
+    const UniqueFd file = folder.OpenFile(relative, &lookup);
+    struct stat st;
+    if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !(StampOf(st) == record->stamp))
+        return std::nullopt;
+    const ReadBuffer buffer = ThreadReadBuffer();
+    std::size_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(file.Get(), buffer.data, buffer.size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || static_cast<std::size_t>(n) > content.size() - done ||
+            std::memcmp(buffer.data, content.data() + done, static_cast<std::size_t>(n)) != 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (done != content.size() || ::fstat(file.Get(), &st) != 0 || !(StampOf(st) == record->stamp))
+        return std::nullopt; // shorter, or changed while it was read
+    return record->digest;
 }
 
 bool TakesBack(const PublishedState& previous, const DestinationFolder& folder, std::int64_t published,

@@ -1,24 +1,22 @@
-// What the engine published from one index into one destination, kept between runs in the bridge's
-// key-value storage: the index's publication time and digest and, per file, its size, identity (device,
-// inode), times (mtime, ctime) and digest. A file whose identity, size and times still equal the record
-// is known to hold the recorded digest without reading it again; only a mismatch is hashed anew.
+// What the engine published from one index into one destination, kept between runs (state_store.h):
+// the index's publication time and digest and, per file, its size, identity (device, inode), times
+// (mtime, ctime) and digest. A file whose identity, size and times still equal the record is known to
+// hold the recorded digest without reading it again; only a mismatch is hashed anew.
 //
-// Key: "replivo.engine.published" LF destination LF index path. Value: a little-endian binary record
-// (see published_state.cpp); a value that does not decode counts as no record.
+// The record is a little-endian binary layout (see published_state.cpp); bytes that do not decode
+// count as no record. Earlier engines kept it in the bridge's key-value storage under
+// "replivo.engine.published" LF destination LF index path (StateKey), from where it is moved.
 #pragma once
 
 #include "content_check.h"
 #include "destination_folder.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace app_core::component {
-struct IKeyValueStorage;
-}
 
 namespace updater_engine {
 
@@ -43,6 +41,10 @@ std::optional<FileStamp> StampOf(const DestinationFolder& folder, const std::str
 struct PublishedFile {
     FileStamp stamp;
     Digest digest{};
+
+    friend bool operator==(const PublishedFile& a, const PublishedFile& b) {
+        return a.stamp == b.stamp && a.digest == b.digest;
+    }
 };
 
 struct PublishedState {
@@ -51,26 +53,22 @@ struct PublishedState {
     std::optional<std::int64_t> published;
     Digest index_digest{};
     std::unordered_map<std::string, PublishedFile> files; // by path relative to the destination
+
+    friend bool operator==(const PublishedState& a, const PublishedState& b) {
+        return a.published == b.published && a.index_digest == b.index_digest && a.files == b.files;
+    }
 };
 
 std::vector<std::uint8_t> EncodeState(const PublishedState& state);
+// Appends the record to `out`; with `drain`, hands `out` over whenever it holds 1 MiB or more (the
+// drain writes and clears it), so that a large record is never whole in memory. False when a drain
+// failed.
+using StateDrain = std::function<bool(std::vector<std::uint8_t>& bytes)>;
+bool AppendState(const PublishedState& state, std::vector<std::uint8_t>* out, const StateDrain& drain = {});
 std::optional<PublishedState> DecodeState(const std::uint8_t* data, std::size_t size);
 
+// The key of an earlier engine's record in the key-value storage.
 std::string StateKey(const std::string& destination, const std::string& index_path);
-
-// Reading and writing records; without a storage nothing is kept (every file is then hashed).
-class StateStore {
-public:
-    explicit StateStore(app_core::component::IKeyValueStorage* storage)
-        : m_storage(storage) {}
-
-    PublishedState Load(const std::string& key) const;
-    bool Save(const std::string& key, const PublishedState& state) const;
-    void Flush() const;
-
-private:
-    app_core::component::IKeyValueStorage* m_storage;
-};
 
 // Whether the file at `relative` below the folder holds `digest` with `size` bytes: by its record when
 // its stamp still equals the record's, else by hashing it with a hasher of `hashers`. `*stamp` receives
@@ -79,6 +77,11 @@ private:
 bool HoldsContent(ITvsHasherFactory& hashers, const DestinationFolder& folder, const std::string& relative,
                   const PublishedFile* record, std::uint64_t size, const Digest& digest, FileStamp* stamp,
                   Lookup* lookup);
+
+// The recorded digest of the file at `relative` when its stamp still equals the record's and it holds
+// exactly `content`, compared byte for byte (cheaper than hashing it); nothing otherwise.
+std::optional<Digest> RecordedDigest(const DestinationFolder& folder, const std::string& relative,
+                                     const PublishedFile* record, const std::string& content);
 
 // Whether an index of that publication time and digest would take the destination back to an older
 // update: it is older than the index the record was published from, or of the same time with other

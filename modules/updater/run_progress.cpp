@@ -7,6 +7,8 @@ namespace updater_engine {
 
 namespace {
 
+thread_local const RunProgress::At* delivering = nullptr;
+
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -72,7 +74,28 @@ void RunProgress::EndRun() {
     m_stage_over = true;
 }
 
+RunProgress::At::At(const RunProgress& progress, const Moment& moment)
+    : m_progress(&progress)
+    , m_moment(moment)
+    , m_outer(delivering) {
+    delivering = this;
+}
+
+RunProgress::At::~At() {
+    delivering = m_outer;
+}
+
 void RunProgress::Fill(app_core::task_manager::task::ProgressInfo* info) const {
+    const Moment moment = delivering && delivering->m_progress == this ? delivering->m_moment : Now();
+    info->files_done = moment.files_done;
+    info->percent = moment.percent;
+    info->files_total = moment.files_total;
+    info->speed = moment.speed;
+    info->stage = moment.stage;
+    info->stage_count = moment.stage_count;
+}
+
+RunProgress::Moment RunProgress::Now() const {
     const std::uint32_t n = std::max<std::uint32_t>(m_stage_count.load(), 1);
     const std::uint32_t i = std::min<std::uint32_t>(m_stage.load(), n - 1);
     const std::uint64_t total = m_stage_total.load();
@@ -85,12 +108,14 @@ void RunProgress::Fill(app_core::task_manager::task::ProgressInfo* info) const {
     const std::int64_t elapsed_ns = std::max<std::int64_t>(NowNs() - m_started_ns.load(), 1);
     const double kib_per_s = static_cast<double>(m_run_bytes.load()) / 1024.0 * 1e9 / elapsed_ns;
 
-    info->files_done = m_files_done.load();
-    info->percent = static_cast<std::uint32_t>(100ull * i / n) + in_stage;
-    info->files_total = m_files_total.load();
-    info->speed = static_cast<std::uint32_t>(std::min(kib_per_s, 4294967295.0));
-    info->stage = i;
-    info->stage_count = m_stage_count.load();
+    Moment moment;
+    moment.files_done = m_files_done.load();
+    moment.percent = static_cast<std::uint32_t>(100ull * i / n) + in_stage;
+    moment.files_total = m_files_total.load();
+    moment.speed = static_cast<std::uint32_t>(std::min(kib_per_s, 4294967295.0));
+    moment.stage = i;
+    moment.stage_count = m_stage_count.load();
+    return moment;
 }
 
 } // namespace updater_engine

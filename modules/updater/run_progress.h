@@ -6,6 +6,9 @@
 // whole stage once it is over. The facet's 2nd value carries it the way the bridge reads it: for
 // stage i of n, 100·i/n (truncated) plus the stage's percent, so that the bridge's weighting of the
 // stages rises steadily and reaches 100 when the last stage is over.
+//
+// Events are delivered after they happened (run_report.h): while one is delivered, the facet answers
+// its delivering thread with the progress of the event's moment, which the event carries.
 #pragma once
 
 #include "app_core/task_statistics.h"
@@ -35,6 +38,26 @@ public:
 
     // The facet's values: 2nd the progress (above), 4th the speed in KiB/s, 5th the stage index.
     void Fill(app_core::task_manager::task::ProgressInfo* info) const;
+
+    // The facet's values at one moment.
+    struct Moment {
+        std::uint32_t files_done = 0, percent = 0, files_total = 0, speed = 0, stage = 0, stage_count = 0;
+    };
+    Moment Now() const;
+    // While it lives, Fill on this thread answers with `moment`.
+    class At {
+    public:
+        At(const RunProgress& progress, const Moment& moment);
+        At(const At&) = delete;
+        At& operator=(const At&) = delete;
+        ~At();
+
+    private:
+        friend class RunProgress;
+        const RunProgress* m_progress;
+        Moment m_moment;
+        const At* m_outer;
+    };
 
 private:
     static void Add(std::atomic<std::uint64_t>& to, std::uint64_t bytes); // saturating

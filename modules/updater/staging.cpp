@@ -89,25 +89,33 @@ std::optional<Staging> Staging::Open(const DestinationFolder& destination, const
     if (!Settle(destination.Fd(), hidden, leftover) ||
         (temp.Valid() && !Settle(temp.Get(), in_temp, leftover)))
         return std::nullopt;
-    if (temp.Valid()) {
-        UniqueFd fd = MakeFolder(temp.Get(), in_temp);
-        if (fd.Valid())
-            return Staging(std::move(temp), in_temp, std::move(fd));
-    }
     UniqueFd parent = Duplicate(destination.Fd());
     if (!parent.Valid())
         return std::nullopt;
-    UniqueFd fd = MakeFolder(parent.Get(), hidden);
-    if (!fd.Valid())
-        return std::nullopt;
-    return Staging(std::move(parent), hidden, std::move(fd));
+    return Staging(std::move(temp), in_temp, std::move(parent));
+}
+
+bool Staging::Make() {
+    if (m_fd.Valid())
+        return true;
+    if (m_temp.Valid()) {
+        m_fd = MakeFolder(m_temp.Get(), m_in_temp);
+        m_parent = m_temp.Get();
+        m_name = m_in_temp;
+    }
+    if (!m_fd.Valid()) {
+        m_fd = MakeFolder(m_destination.Get(), std::string(staging_folder_name));
+        m_parent = m_destination.Get();
+        m_name = std::string(staging_folder_name);
+    }
+    return m_fd.Valid();
 }
 
 Staging::~Staging() {
     if (!m_fd.Valid() || m_keep)
         return;
     m_fd.Reset();
-    RemoveTree(m_parent.Get(), m_name);
+    RemoveTree(m_parent, m_name);
 }
 
 } // namespace updater_engine

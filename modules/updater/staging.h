@@ -2,9 +2,10 @@
 // system, so that a checked file is renamed into place. It is the temporary folder's
 // "replivo-<device>-<inode>" folder (the destination folder's ids) when the temporary folder is on the
 // destination's file system, else the hidden folder ".replivo-staging" in the destination, which no
-// index may list. Each run clears it before use and removes it at the end, also after a stop; what an
-// earlier run left at either place is first handed to the caller (a publication it was in the middle
-// of, publication.h), then removed unless the caller needs it kept, and a link or file at the folder's
+// index may list. It is made only when a run has something to fetch or publish (a run that finds
+// everything up to date writes nothing), and removed at the end, also after a stop; what an earlier
+// run left at either place is first handed to the caller (a publication it was in the middle of,
+// publication.h), then removed unless the caller needs it kept, and a link or file at the folder's
 // place is removed itself, never what it points to.
 #pragma once
 
@@ -25,7 +26,8 @@ public:
     // false keeps it (it holds what cannot be settled now), and then it is not used.
     using Leftover = std::function<bool(int staging_fd)>;
 
-    // The cleared staging folder of the destination; nothing when none can be made there.
+    // The staging of the destination, once what earlier runs left is settled; nothing when that cannot
+    // be done (a leftover is kept). The folder itself is made by Make.
     static std::optional<Staging> Open(const DestinationFolder& destination, const std::string& temp_folder,
                                        const Leftover& leftover);
 
@@ -34,19 +36,24 @@ public:
     Staging(const Staging&) = delete;
     ~Staging(); // removes the folder and what is left in it
 
+    // Makes the empty folder (once); false when it cannot be made at either place.
+    bool Make();
     // A new name in the folder for a staged file (one thread at a time).
     std::string NewFileName() { return std::to_string(m_next++); }
-    int Fd() const { return m_fd.Get(); }
+    int Fd() const { return m_fd.Get(); } // once made
     // Leaves the folder for the next run (it holds what a publication could not put back).
     void Keep() { m_keep = true; }
 
 private:
-    Staging(UniqueFd parent, std::string name, UniqueFd fd)
-        : m_parent(std::move(parent))
-        , m_name(std::move(name))
-        , m_fd(std::move(fd)) {}
+    Staging(UniqueFd temp, std::string in_temp, UniqueFd destination)
+        : m_temp(std::move(temp))
+        , m_in_temp(std::move(in_temp))
+        , m_destination(std::move(destination)) {}
 
-    UniqueFd m_parent; // the folder that holds the staging folder
+    UniqueFd m_temp; // the temporary folder, when it is on the destination's file system
+    std::string m_in_temp;
+    UniqueFd m_destination;
+    int m_parent = -1; // the one of them that holds the folder, once made
     std::string m_name;
     UniqueFd m_fd;
     std::uint64_t m_next = 0;

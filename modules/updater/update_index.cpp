@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -73,6 +74,17 @@ IndexParseResult ParseUpdateIndex(const char* data, std::size_t size) {
     QXmlStreamReader reader(QByteArray::fromRawData(data, static_cast<int>(size)));
     reader.setNamespaceProcessing(false);
     IndexParseResult result;
+    // As many entries as the text has "<file" (comments may hold more): no growth of the list, whose
+    // doubling would for a moment hold it twice.
+    std::size_t files = 0;
+    for (std::string_view text(data, size); !text.empty();) {
+        const std::size_t at = text.find("<file");
+        if (at == std::string_view::npos)
+            break;
+        ++files;
+        text.remove_prefix(at + 5);
+    }
+    result.index.entries.reserve(std::min(files, max_index_entries));
     bool in_root = false;
     bool root_seen = false;
     int depth = 0;

@@ -13,6 +13,7 @@
 #include "published_state.h"
 #include "run_report.h"
 #include "staging.h"
+#include "state_store.h"
 #include "update_index.h"
 #include "update_source.h"
 
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -119,7 +121,7 @@ std::string RealFolder(const std::string& folder) {
 struct FetchItem {
     const IndexEntry* entry;
     std::string target; // relative to the destination
-    std::string staged; // its name in the staging folder
+    std::string staged; // its path in the staging folder, once fetched
 };
 
 // Whether what a walk found where a file of the mirror belongs keeps the stage from going on: a link
@@ -160,8 +162,7 @@ public:
         , m_input(input)
         , m_progress(progress)
         , m_cancel(cancel)
-        , m_report(locator)
-        , m_store(nullptr) {}
+        , m_report(locator, &progress) {}
 
     RunOutcome Execute();
 
@@ -190,11 +191,16 @@ private:
     // Its staging folder, after what an interrupted run left there was finished or undone.
     std::optional<Staging> OpenStaging(const DestinationFolder& destination);
     StageResult FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items);
+    // The index's text is let go of once it is staged (or found published already).
     StageResult PublishTree(UpdateSourceReader& source, const DestinationFolder& destination,
-                            const std::string& index_path, const std::string& index_content,
+                            const std::string& index_path, std::string& index_content,
                             const UpdateIndex& index, const std::vector<const IndexEntry*>& entries);
     // Fails the stage for what a walk met where the mirror's file or folder belongs.
     StageResult Blocked(const Lookup& lookup);
+    // Keeps the state of an applied publication before it is committed (a changed state only): false,
+    // with the publication undone and reported, when it cannot be kept.
+    bool SaveBeforeCommit(const DestinationFolder& destination, const std::string& index, bool changed,
+                          const PublishedState& next, Publication& publication, Staging& staging);
     PublicationReport PublicationReporter();
     std::vector<std::string> ProductComponents();
     bool Cancelled() const { return m_cancel.load(); }
@@ -215,7 +221,9 @@ private:
     std::map<std::string, DestinationFolder> m_destinations;
     std::optional<std::string> m_temp_folder;
     // Per destination, every path a stage of this run lists, so that no later stage removes it.
-    std::map<std::string, std::set<std::string>> m_claimed;
+    // Decision: kept as the paths' hashes (a few bytes a path instead of its copy); two paths of one hash
+    // can only keep a file that only a previous index listed from being removed.
+    std::map<std::string, std::unordered_set<std::size_t>> m_claimed;
     // Retranslation stages published with an earlier stage of the same index and destination.
     std::set<std::uint32_t> m_merged;
 };
@@ -225,15 +233,16 @@ RunOutcome Run::Execute() {
     oru::GetInterface(m_locator, 0, m_storage);
     oru::GetInterface(m_locator, 0, m_signatures);
     oru::GetInterface(m_locator, 0, m_hashers);
-    m_store = StateStore(m_storage.get());
-    if (!m_storage)
-        m_report.Trace(oru::trace::level_info, "no key-value storage: published files are hashed every run");
+    m_store = StateStore(ExpandFolder(m_locator, u"%Data%"), m_hashers.get(), m_storage.get());
+    if (!m_store.Keeps())
+        m_report.Trace(oru::trace::level_info,
+                       "no data folder for the published state: published files are hashed every run");
     m_temp_folder = ExpandFolder(m_locator, m_input.updater.temp_folder);
     if (m_temp_folder && !MakeFolders(*m_temp_folder))
         m_temp_folder.reset();
 
     const std::int32_t result = RunSources();
-    m_store.Flush();
+    m_store.Finish();
     m_progress.EndRun();
     RunOutcome outcome;
     outcome.cancelled = Cancelled();
@@ -327,6 +336,8 @@ StageResult Run::RunStages(UpdateSourceReader& source) {
         }
         if (result == StageResult::cancelled || result == StageResult::source_unavailable)
             return result;
+        // The stage's events reach the sink while it is the stage the progress tells of.
+        m_report.Flush();
         m_progress.EndStage();
         if (IsFailure(result) && !first_failure)
             first_failure = result;
@@ -434,6 +445,32 @@ StageResult Run::Blocked(const Lookup& lookup) {
     return StageResult::destination_unavailable;
 }
 
+// The new state reaches the disk before the commit mark: once a publication can be finished, no run
+// after a kill (or a power loss) finds the record of the version it replaced, which would take that
+// older version's index again. A publication whose state cannot be kept is undone: it would leave the
+// destination without its record of what it holds. Nothing published, a failed write only costs the
+// next run the hashing of the files.
+bool Run::SaveBeforeCommit(const DestinationFolder& destination, const std::string& index, bool changed,
+                           const PublishedState& next, Publication& publication, Staging& staging) {
+    if (!m_store.Keeps() || !changed || m_store.Save(destination.Path(), index, next))
+        return true;
+    if (publication.Empty()) {
+        m_report.Trace(oru::trace::level_error, "the published state cannot be saved in the data folder");
+        return true;
+    }
+    m_report.Failure("The published state cannot be saved in the data folder", destination.Path());
+    const bool restored = publication.Undo(PublicationReporter());
+    if (!restored)
+        staging.Keep();
+    m_report.Failure(restored ? "Nothing of the update is published; the destination folder is as it was"
+                              : "Not all earlier files can be put back now; the next run tries again",
+                     destination.Path());
+    return false;
+}
+
+// Each fetching thread stages its files in a folder of its own in the staging folder ("t<n>/<i>"):
+// making a file holds its folder's lock while the file system finds it an inode, which threads that
+// share one folder would wait for in turn.
 StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items) {
     m_progress.AddFilesToFetch(static_cast<std::uint32_t>(items.size()));
     if (items.empty())
@@ -451,14 +488,33 @@ StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, st
                 m_report.Failure(message, path);
         }
     };
-    const auto work = [&] {
+    const auto work = [&](unsigned thread) {
+        ContentHasher hasher(*m_hashers); // before any file: none is made when no hasher can be had
+        const std::string folder = "t" + std::to_string(thread);
+        UniqueFd folder_fd;
         for (;;) {
             const std::size_t i = next++;
-            if (i >= items.size() || failed.load())
+            if (failed.load())
                 return;
+            if (i >= items.size()) {
+                // The names of the thread's files reach the disk with its folder (their data did
+                // with each file).
+                if (folder_fd.Valid() && ::fsync(folder_fd.Get()) != 0)
+                    fail(StageResult::destination_unavailable, "Cannot sync the staged files", {});
+                return;
+            }
             const IndexEntry& entry = *items[i].entry;
             m_report.FileStarted(entry.path);
-            StagedFile file(staging.Fd(), items[i].staged, *m_hashers);
+            if (!folder_fd.Valid() && ::mkdirat(staging.Fd(), folder.c_str(), 0700) == 0)
+                folder_fd = UniqueFd(
+                    ::openat(staging.Fd(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!folder_fd.Valid()) {
+                fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
+                return;
+            }
+            const std::string name = std::to_string(i);
+            items[i].staged = folder + "/" + name;
+            StagedFile file(folder_fd.Get(), name, entry.size, hasher);
             if (!file.IsOpen()) {
                 fail(StageResult::destination_unavailable, "Cannot write the staged copy of", entry.path);
                 return;
@@ -484,9 +540,9 @@ StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, st
     };
     // An exception (no hasher to be had, no memory) fails the stage instead of ending the process from
     // a fetching thread.
-    const auto guarded = [&] {
+    const auto guarded = [&](unsigned thread) {
         try {
-            work();
+            work(thread);
         } catch (...) {
             fail(StageResult::damaged, "A file cannot be fetched and checked", {});
         }
@@ -494,8 +550,8 @@ StageResult Run::FetchAll(UpdateSourceReader& source, const Staging& staging, st
     const unsigned threads = FetchThreads(items.size());
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(guarded);
-    guarded();
+        helpers.emplace_back(guarded, t);
+    guarded(0);
     for (std::thread& helper : helpers)
         helper.join();
     if (Cancelled())
@@ -562,55 +618,70 @@ std::optional<std::set<std::string>> Run::MergeStages(std::uint32_t stage, const
 }
 
 StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder& destination,
-                             const std::string& index_path, const std::string& index_content,
+                             const std::string& index_path, std::string& index_content,
                              const UpdateIndex& index, const std::vector<const IndexEntry*>& entries) {
     for (const IndexEntry* entry : entries)
         if (entry->path == index_path) {
             m_report.Failure("The update index lists itself", index_path);
             return StageResult::damaged;
         }
-    const std::optional<Digest> hashed_index =
-        DigestOf(*m_hashers, index_content.data(), index_content.size());
+    std::optional<Staging> staging = OpenStaging(destination);
+    if (!staging)
+        return StageResult::destination_unavailable;
+    PublishedState previous = m_store.Load(destination.Path(), index_path);
+    const auto record_of = [&](const std::string& path) -> const PublishedFile* {
+        const auto it = previous.files.find(path);
+        return it == previous.files.end() ? nullptr : &it->second;
+    };
+    // The index is hashed once: not at all when the published copy is still the recorded file and
+    // holds these very bytes.
+    std::optional<Digest> hashed_index =
+        RecordedDigest(destination, index_path, record_of(index_path), index_content);
+    if (!hashed_index)
+        hashed_index = DigestOf(*m_hashers, index_content.data(), index_content.size());
     if (!hashed_index) {
         m_report.Failure("The update index cannot be hashed", index_path);
         return StageResult::damaged;
     }
     const Digest index_digest = *hashed_index;
-    std::optional<Staging> staging = OpenStaging(destination);
-    if (!staging)
-        return StageResult::destination_unavailable;
-    const std::string key = StateKey(destination.Path(), index_path);
-    const PublishedState previous = m_store.Load(key);
     if (TakesBack(previous, destination, index.published, index_digest)) {
         m_report.Failure(older_index_text, index_path);
         return StageResult::damaged;
     }
-    const auto record_of = [&](const std::string& path) -> const PublishedFile* {
-        const auto it = previous.files.find(path);
-        return it == previous.files.end() ? nullptr : &it->second;
-    };
 
     // What is up to date, what is to be fetched, and what only the previous index listed: all looked at
-    // before anything is fetched.
+    // before anything is fetched. A record that still holds moves from the previous state into the next
+    // (no copy); the record of any other listed path goes, so that what remains of the previous state
+    // is what the index no longer lists.
     PublishedState next;
     next.published = index.published;
     next.index_digest = index_digest;
+    next.files.reserve(entries.size() + 1);
+    bool state_changed = previous.published != next.published || previous.index_digest != index_digest;
+    const auto take = [&](const std::string& path, const FileStamp& stamp, const Digest& digest) {
+        auto record = previous.files.extract(path);
+        if (record && record.mapped() == PublishedFile{stamp, digest}) {
+            next.files.insert(std::move(record));
+            return;
+        }
+        next.files[path] = {stamp, digest};
+        state_changed = true;
+    };
     std::vector<FetchItem> items;
     std::uint64_t bytes = 0, up_to_date = 0;
-    std::unordered_set<std::string_view> listed = {index_path};
     for (const IndexEntry* entry : entries) {
         FileStamp stamp;
         Lookup lookup;
         bytes += entry->size;
-        listed.insert(entry->path);
         if (HoldsContent(*m_hashers, destination, entry->path, record_of(entry->path), entry->size,
                          entry->digest, &stamp, &lookup)) {
-            next.files[entry->path] = {stamp, entry->digest};
+            take(entry->path, stamp, entry->digest);
             up_to_date += entry->size;
         } else if (Refuses(lookup)) {
             return Blocked(lookup);
         } else {
-            items.push_back({entry, entry->path, staging->NewFileName()});
+            items.push_back({entry, entry->path, {}});
+            previous.files.erase(entry->path);
         }
     }
     m_progress.AddStageBytes(bytes);
@@ -620,13 +691,17 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     const bool index_current = HoldsContent(*m_hashers, destination, index_path, record_of(index_path),
                                             index_content.size(), index_digest, &index_stamp, &index_lookup);
     if (index_current)
-        next.files[index_path] = {index_stamp, index_digest};
+        take(index_path, index_stamp, index_digest);
     else if (Refuses(index_lookup))
         return Blocked(index_lookup);
-    std::set<std::string>& claimed = m_claimed[destination.Path()];
+    else
+        previous.files.erase(index_path);
+    state_changed = state_changed || !items.empty() || !index_current || !previous.files.empty();
+    std::unordered_set<std::size_t>& claimed = m_claimed[destination.Path()];
+    const std::hash<std::string_view> hash;
     std::vector<std::string> stale;
     for (const auto& [path, file] : previous.files) {
-        if (listed.count(path) || claimed.count(path))
+        if (claimed.count(hash(path)))
             continue;
         const Lookup lookup = destination.Find(path);
         if (lookup.Blocked())
@@ -635,14 +710,19 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
             stale.push_back(path);
     }
 
-    const StageResult fetched = FetchAll(source, *staging, items);
-    if (fetched != StageResult::up_to_date)
-        return fetched; // nothing is published; the staging folder goes with `staging`
+    if ((!items.empty() || !index_current || !stale.empty()) && !staging->Make()) {
+        m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
+        return StageResult::destination_unavailable;
+    }
     const std::string staged_index = staging->NewFileName();
     if (!index_current && !WriteStagedFile(staging->Fd(), staged_index, index_content)) {
         m_report.Failure("Cannot write the staged copy of", index_path);
         return StageResult::destination_unavailable;
     }
+    std::string().swap(index_content);
+    const StageResult fetched = FetchAll(source, *staging, items);
+    if (fetched != StageResult::up_to_date)
+        return fetched; // nothing is published; the staging folder goes with `staging`
     if (Cancelled())
         return StageResult::cancelled;
 
@@ -654,7 +734,6 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         publication.Place(staged_index, index_path);
     for (const std::string& path : stale)
         publication.RemoveWhenCommitted(path);
-    std::size_t removed = 0;
     if (!publication.Empty()) {
         Lookup failure;
         if (!publication.Prepare(&failure)) {
@@ -679,7 +758,6 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
             }
             return StageResult::destination_unavailable;
         }
-        removed = publication.Commit();
     }
     for (const FetchItem& item : items)
         if (const std::optional<FileStamp> stamp = StampOf(destination, item.target))
@@ -687,9 +765,23 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     if (!index_current)
         if (const std::optional<FileStamp> stamp = StampOf(destination, index_path))
             next.files[index_path] = {*stamp, index_digest};
-    for (const std::string_view path : listed)
-        claimed.emplace(path);
-    m_store.Save(key, next);
+    // Until the removals are made, the record keeps the files to be removed: a publication undone after
+    // a kill would otherwise leave them where no later run removes them.
+    PublishedState committing;
+    if (!stale.empty()) {
+        committing = next;
+        for (const std::string& path : stale)
+            committing.files[path] = previous.files.at(path);
+    }
+    if (!SaveBeforeCommit(destination, index_path, state_changed, stale.empty() ? next : committing,
+                          publication, *staging))
+        return StageResult::destination_unavailable;
+    const std::size_t removed = publication.Empty() ? 0 : publication.Commit();
+    if (!stale.empty() && m_store.Keeps() && !m_store.Save(destination.Path(), index_path, next))
+        m_report.Trace(oru::trace::level_error, "the published state cannot be saved in the data folder");
+    claimed.insert(hash(index_path));
+    for (const IndexEntry* entry : entries)
+        claimed.insert(hash(entry->path));
     const bool changed = !items.empty() || !index_current || removed > 0;
     if (changed)
         m_report.Notice("Published " + std::to_string(items.size()) + " files and removed " +
@@ -789,8 +881,8 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
     std::optional<Staging> staging = OpenStaging(*destination);
     if (!staging)
         return StageResult::destination_unavailable;
-    const std::string key = StateKey(destination->Path(), index_path + "\n" + component.name);
-    const PublishedState previous = m_store.Load(key);
+    const std::string state_index = index_path + "\n" + component.name;
+    const PublishedState previous = m_store.Load(destination->Path(), state_index);
     if (TakesBack(previous, *destination, index.published, index_digest)) {
         m_report.Failure(older_index_text, index_path);
         return StageResult::damaged;
@@ -813,14 +905,19 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         } else if (Refuses(lookup)) {
             return Blocked(lookup);
         } else {
-            items.push_back({entry, name, staging->NewFileName()});
+            items.push_back({entry, name, {}});
         }
+    }
+    if (!items.empty() && !staging->Make()) {
+        m_report.Failure("No staging folder can be made for the destination folder", destination->Path());
+        return StageResult::destination_unavailable;
     }
     const StageResult fetched = FetchAll(source, *staging, items);
     if (fetched != StageResult::up_to_date)
         return fetched;
     if (items.empty()) {
-        m_store.Save(key, next);
+        if (m_store.Keeps() && !(next == previous))
+            m_store.Save(destination->Path(), state_index, next);
         return StageResult::up_to_date;
     }
     if (Cancelled())
@@ -883,6 +980,7 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
         info.files.push_back(file);
     }
     bool accepted = true;
+    m_report.Flush(); // the report tells what came before the subscribers are asked
     for (const auto& subscriber : m_input.subscribers) {
         if (!accepted)
             break;
@@ -903,6 +1001,11 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
                          component.name);
         return StageResult::damaged;
     }
+    for (const FetchItem& item : items)
+        if (const std::optional<FileStamp> stamp = StampOf(*destination, item.target))
+            next.files[item.target] = {*stamp, item.entry->digest};
+    if (!SaveBeforeCommit(*destination, state_index, !(next == previous), next, publication, *staging))
+        return StageResult::destination_unavailable;
     publication.Commit();
     for (const auto& subscriber : m_input.subscribers) {
         try {
@@ -911,10 +1014,6 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
             // A subscriber's failure to apply is its own; the files stay.
         }
     }
-    for (const FetchItem& item : items)
-        if (const std::optional<FileStamp> stamp = StampOf(*destination, item.target))
-            next.files[item.target] = {*stamp, item.entry->digest};
-    m_store.Save(key, next);
     m_report.Notice("Installed the component", component.name);
     return StageResult::published;
 }

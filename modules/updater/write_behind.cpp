@@ -17,9 +17,9 @@ constexpr std::uint64_t writeback_step = 8u << 20;
 
 } // namespace
 
-WriteBehind::WriteBehind(int fd)
+WriteBehind::WriteBehind(int fd, std::size_t expected)
     : m_fd(fd) {
-    m_current.reserve(block_size);
+    m_current.reserve(std::min(expected, block_size));
 }
 
 WriteBehind::~WriteBehind() {
@@ -65,8 +65,12 @@ void WriteBehind::Run() {
         {
             std::unique_lock<std::mutex> guard(m_lock);
             m_changed.wait(guard, [&] { return !m_queue.empty() || m_closing; });
-            if (m_queue.empty())
+            if (m_queue.empty()) {
+                guard.unlock();
+                if (!m_failed.load() && ::fdatasync(m_fd) != 0) // after the last block
+                    m_failed = true;
                 return;
+            }
             block = std::move(m_queue.front());
             m_queue.pop_front();
         }
@@ -111,11 +115,11 @@ bool WriteBehind::Close() {
             m_changed.notify_all();
         }
         m_writer.join();
-    } else if (!m_current.empty() && !m_failed.load() && !WriteBlock(m_current)) {
+    } else if (!m_failed.load() &&
+               ((!m_current.empty() && !WriteBlock(m_current)) || ::fdatasync(m_fd) != 0)) {
         m_failed = true;
     }
-    m_current.clear();
-    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    m_current = Block();
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
     return closed && !m_failed.load();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,36 @@ TEST_F(KeyValueStorageTest, WritesReachTheFileAtFlushAndAtShutdown) {
     EXPECT_EQ(value, B("1"));
     ASSERT_EQ(Read(B("at shutdown"), value), 0);
     EXPECT_EQ(value, B("2"));
+}
+
+// The file is written only when something was set, and at most once: a flush at shutdown after the
+// component's own flush, or a run that only reads, leaves it as it is (the same inode).
+TEST_F(KeyValueStorageTest, WritesTheFileOnlyWhenSomethingWasSet) {
+    const auto inode = [&]() -> ino_t {
+        struct stat st {};
+        return ::stat(FilePath().toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    Open();
+    Bytes value;
+    EXPECT_EQ(Read(B("k"), value), oru::codes::not_found);
+    Open(); // the first locator shut down: it only read
+    EXPECT_FALSE(QFile::exists(FilePath()));
+
+    ASSERT_EQ(Set(B("k"), B("v")), 0);
+    ASSERT_EQ(storage->Flush(), 0);
+    const ino_t written = inode();
+    ASSERT_NE(written, 0u);
+    Open(); // shut down after the flush: nothing left to write
+    EXPECT_EQ(inode(), written);
+    ASSERT_EQ(Read(B("k"), value), 0);
+    ASSERT_EQ(Set(B("k"), B("v")), 0); // the same value again
+    Open();
+    EXPECT_EQ(inode(), written);
+
+    ASSERT_EQ(Remove(B("k")), 0);
+    Open();
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(Read(B("k"), value), oru::codes::not_found);
 }
 
 TEST_F(KeyValueStorageTest, AFailingFlushIsTheStoragesCode) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -179,6 +180,62 @@ TEST(XmlStorage, FlushReplacesTheFileWhole) {
     EXPECT_TRUE(oru::Failed(root->Flush()));
     ASSERT_EQ(rename((folder.path + ".moved").c_str(), folder.path.c_str()), 0);
     EXPECT_EQ(folder.Read("s.xml"), text);
+}
+
+// A flush writes the document only when something changed since it was read or last written: a file
+// that holds the document already is left alone (the same inode), so a reader that changes nothing
+// writes nothing.
+TEST(XmlStorage, FlushWritesOnlyWhatChanged) {
+    TempFolder folder;
+    const std::string file = folder.path + "/c.xml";
+    const auto inode = [&]() -> ino_t {
+        struct stat st {};
+        return stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    auto root = Open(folder.File("c.xml"));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->Flush(), 0);
+    EXPECT_EQ(folder.Entries(), 0u); // nothing was set: no file is made
+
+    struct Step {
+        const char* what;
+        std::function<void(oru::IStorage&)> change;
+        bool writes;
+    };
+    objptr_t<oru::IStorage> child;
+    const Step steps[] = {
+        {"a value set", [](oru::IStorage& r) { SetNumber(r, "a", 1); }, true},
+        {"nothing", [](oru::IStorage&) {}, false},
+        {"the same value again", [](oru::IStorage& r) { SetNumber(r, "a", 1); }, false},
+        {"another value", [](oru::IStorage& r) { SetNumber(r, "a", 2); }, true},
+        {"an empty value for a missing name",
+         [](oru::IStorage& r) {
+             oru::types::variant_t empty;
+             ASSERT_EQ(r.SetValue("missing", empty, nullptr), 0);
+         },
+         false},
+        {"a missing name removed",
+         [](oru::IStorage& r) { EXPECT_EQ(r.RemoveNode("missing"), oru::codes::not_found); }, false},
+        {"a node made", [&](oru::IStorage& r) { ASSERT_EQ(r.CreateNode("n", child.put()), 0); }, true},
+        {"a node removed", [](oru::IStorage& r) { ASSERT_EQ(r.RemoveNode("n"), 0); }, true},
+        {"a value removed", [](oru::IStorage& r) { ASSERT_EQ(r.RemoveNode("a"), 0); }, true},
+    };
+    for (const Step& step : steps) {
+        const ino_t before = inode();
+        step.change(*root);
+        ASSERT_EQ(root->Flush(), 0) << step.what;
+        EXPECT_EQ(inode() != before, step.writes) << step.what;
+    }
+
+    // A document read from its file and not changed is not written back.
+    SetNumber(*root, "kept", 3);
+    ASSERT_EQ(root->Flush(), 0);
+    const ino_t written = inode();
+    auto reopened = Open(folder.File("c.xml"));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(Number(*reopened, "kept"), 3u);
+    ASSERT_EQ(reopened->Flush(), 0);
+    EXPECT_EQ(inode(), written);
 }
 
 TEST(XmlStorage, OpenFailures) {

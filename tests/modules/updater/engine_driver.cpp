@@ -2,8 +2,13 @@
 // harness the tests use (a real locator with the modules, fakes of the bridge's services).
 //
 //   engine_driver --source LOCATION --dest FOLDER [--index PATH]... [--components A;B]
-//                 [--temp FOLDER] [--state FILE] [--timeout SECONDS] [--signing-set FOLDER]
+//                 [--temp FOLDER] [--state FILE] [--data FOLDER] [--timeout SECONDS]
+//                 [--signing-set FOLDER] [--quiet 1]
 //
+// --state is the key-value storage's file; the data folder, where the engine keeps its published
+// state, is the folder that file lies in (as the program's data folder holds both) unless --data
+// names another. Without either the state lasts only for the run. --quiet 1 keeps and prints only the
+// failure lines (for long runs, whose every line would otherwise stay in memory).
 // The signature services trust the root of the update signing set (tools/tvs_fixture --update-pki)
 // in FOLDER, the build's update-pki unless given.
 // Prints the report lines and "result <n> <text>"; exits 0 for results 0 and 1, 1 otherwise, 2 for a
@@ -17,9 +22,10 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::string source, dest, components = "", temp, state, signing_set = UPDATE_PKI_DIR;
+    std::string source, dest, components = "", temp, state, data, signing_set = UPDATE_PKI_DIR;
     std::vector<std::string> indexes;
     unsigned timeout = 0;
+    bool quiet = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -35,8 +41,12 @@ int main(int argc, char** argv) {
             temp = value;
         else if (option == "--state")
             state = value;
+        else if (option == "--data")
+            data = value;
         else if (option == "--signing-set")
             signing_set = value;
+        else if (option == "--quiet")
+            quiet = value == "1";
         else if (option == "--timeout")
             timeout = static_cast<unsigned>(std::atoi(value.c_str()));
         else
@@ -44,8 +54,8 @@ int main(int argc, char** argv) {
     }
     if (source.empty() || dest.empty() || argc % 2 == 0) {
         std::fprintf(stderr, "usage: engine_driver --source LOCATION --dest FOLDER [--index PATH]... "
-                             "[--components A;B] [--temp FOLDER] [--state FILE] [--timeout SECONDS] "
-                             "[--signing-set FOLDER]\n");
+                             "[--components A;B] [--temp FOLDER] [--state FILE] [--data FOLDER] "
+                             "[--timeout SECONDS] [--signing-set FOLDER]\n");
         return 2;
     }
     if (indexes.empty())
@@ -53,6 +63,10 @@ int main(int argc, char** argv) {
     try {
         engine_test::EngineHarness::Options options;
         options.state_file = state;
+        if (data.empty() && !state.empty())
+            data = state.find('/') == std::string::npos ? "." : state.substr(0, state.rfind('/') + 1);
+        options.data_folder = data;
+        options.keep_events = !quiet;
         options.signing_set = signing_set;
         engine_test::EngineHarness engine(options);
         oru::wstring_t location;

@@ -70,13 +70,16 @@ class FakeReportSink : public updater::ILegacyJournalEventSink, public updater::
 public:
     using interfaces =
         oru::interface_list<updater::ILegacyJournalEventSink, updater::ITlshellResultEventSink>;
-    FakeReportSink(Journal* journal, oru::IServiceLocator* locator)
+    FakeReportSink(Journal* journal, oru::IServiceLocator* locator, bool keep_all)
         : m_journal(journal)
-        , m_locator(locator) {}
+        , m_locator(locator)
+        , m_keep_all(keep_all) {}
 
     oru::ResultCode OnJournalEvent(const updater::JournalEvent* event) override {
         if (!event)
             return oru::codes::invalid_argument;
+        if (!m_keep_all && event->code != 2)
+            return oru::codes::no_error;
         Journal::Event recorded;
         recorded.code = event->code;
         recorded.message = Utf8(event->message);
@@ -106,6 +109,7 @@ protected:
 private:
     Journal* m_journal;
     oru::IServiceLocator* m_locator; // outlives the sink
+    bool m_keep_all;
 };
 
 class FakeStopSink : public ITaskStopEvents {
@@ -322,6 +326,8 @@ void GiveDefaults(oru::IServiceLocator* locator, std::uint32_t key, const Settin
 oru::ResultCode TestLocator::CreateTraceRecord(std::uint32_t, char** record, std::uint32_t size) {
     if (!record)
         return oru::codes::invalid_argument;
+    if (!m_take)
+        return oru::codes::not_implemented;
     char* block = static_cast<char*>(std::realloc(*record, size ? size : 1));
     if (!block)
         return oru::codes::out_of_memory;
@@ -364,6 +370,8 @@ EngineHarness::EngineHarness()
     : EngineHarness(Options()) {}
 
 EngineHarness::EngineHarness(const Options& options) {
+    if (!options.keep_events)
+        m_locator.TakeNoLines();
     Register(0xd7f83506, TL_SERVICE_MODULE, {0xa53230cb, 0xfe7da4e6, 0x9f0effd8});
     Register(0x5eb7c0de, PROTECTION_MODULE, {0x009eafab});
     Register(0x5eb7da7a, PROTECTION_MODULE, {0xfed059e5});
@@ -373,11 +381,15 @@ EngineHarness::EngineHarness(const Options& options) {
     Register(updater::universal_update_task_clsid, UPDATER_MODULE,
              {updater::IUniversalUpdateSettings::IID, ITask::IID});
 
-    auto* report = oru::Object<FakeReportSink>::New(nullptr, &m_journal, Locator());
+    auto* report = oru::Object<FakeReportSink>::New(nullptr, &m_journal, Locator(), options.keep_events);
     RegisterObject(0xcef65d2a, static_cast<updater::ILegacyJournalEventSink*>(report),
                    {updater::ILegacyJournalEventSink::IID, updater::ITlshellResultEventSink::IID});
     report->Release();
-    auto* environment = oru::Object<FakeEnvironment>::New(nullptr, options.variables);
+    std::map<std::string, std::string> variables = options.variables;
+    if (!variables.count("Data")) // the bridge always sets it
+        variables["Data"] =
+            options.data_folder.empty() ? m_start_folder.path().toStdString() + "/Data" : options.data_folder;
+    auto* environment = oru::Object<FakeEnvironment>::New(nullptr, variables);
     RegisterObject(0xdadac663, environment, {oru::IEnvironment::IID});
     environment->Release();
     if (options.key_value_storage) {

@@ -37,9 +37,10 @@
 
 namespace engine_test {
 
-// A locator whose tracer keeps every committed line.
+// A locator whose tracer keeps every committed line (or, told to, takes none).
 class TestLocator : public oru_helpers::SLocImpl {
 public:
+    void TakeNoLines() { m_take = false; }
     oru::ResultCode CreateTraceRecord(std::uint32_t level, char** record, std::uint32_t size) override;
     oru::ResultCode CommitTraceRecord(char* record, std::uint32_t length) override;
     std::vector<std::string> Lines();
@@ -47,6 +48,7 @@ public:
 private:
     std::mutex m_lock;
     std::vector<std::string> m_lines;
+    bool m_take = true;
 };
 
 // Everything the fakes see, in arrival order, shared by all of them.
@@ -81,6 +83,9 @@ class EngineHarness {
 public:
     struct Options {
         std::string state_file; // the fake key-value storage's file; empty: kept in memory only
+        // The data folder (the variable "Data", unless `variables` names it), where the engine keeps
+        // its published state; empty: "Data" in the harness's own start folder.
+        std::string data_folder;
         bool key_value_storage = true;
         bool categories = true;
         bool refuse_components = false; // the subscriber refuses every component it is asked about
@@ -90,6 +95,7 @@ public:
         std::string signing_set = UPDATE_PKI_DIR;
         bool revocation_container = true; // Data/tvscrl.rdb is there
         bool refusing_hashers = false;    // the hasher factory the locator finds hands out no hasher
+        bool keep_events = true; // false: only failure events are kept, and no trace line (for long runs)
     };
     EngineHarness();
     explicit EngineHarness(const Options& options);

@@ -9,6 +9,7 @@
 #include "test_servers.h"
 #include "traced_child.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -209,6 +210,34 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
     }
     EXPECT_GT(undone, 5);
     EXPECT_GT(finished, 0);
+}
+
+// Every staged file is on the disk before anything is placed, synced by its own writer (files of
+// several blocks by their writer threads, the index's copy and the journal by the thread that writes
+// them), and then the staging folder with their names; nothing syncs the whole file system, so no
+// run waits for other programs' data.
+TEST_F(Publication, StagedFilesAreDurableBeforeAnythingIsPlacedWithoutSyncingTheFileSystem) {
+    MakeSource(Path("source"), index_path, {"A"}, 4, 3u << 20);
+    ::mkdir(Path("temp").c_str(), 0755);
+    const TracedRun run = RunTraced(ENGINE_DRIVER,
+                                    {"--source", Path("source"), "--dest", Path("dest"), "--index",
+                                     index_path, "--temp", Path("temp"), "--state", Path("state.bin")},
+                                    Path("driver.log"), 0);
+    if (!run.traced)
+        GTEST_SKIP() << "the process cannot be traced here";
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << ReadFile(Path("driver.log"));
+    ASSERT_EQ(Tree(Path("dest")), Tree(Path("source")));
+
+    const std::vector<std::string>& calls = run.sequence;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "syncfs"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sync"), 0);
+    // The first rename puts the journal in place, the second places the first file.
+    const auto journal = std::find(calls.begin(), calls.end(), "rename");
+    ASSERT_NE(journal, calls.end());
+    const auto placed = std::find(journal + 1, calls.end(), "rename");
+    ASSERT_NE(placed, calls.end());
+    EXPECT_GE(std::count(calls.begin(), journal, "fdatasync"), 4 + 2); // the files, the index, the journal
+    EXPECT_NE(std::find(journal, placed, "fsync"), placed);            // the staging folder
 }
 
 // What a killed run left that cannot be put back now (the folder refuses changes) is kept, the earlier

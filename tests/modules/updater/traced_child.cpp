@@ -13,21 +13,47 @@ namespace engine_test {
 
 namespace {
 
-bool ChangesAFolder(std::uint64_t call) {
+// The name of a call that changes a folder; nothing for any other.
+const char* FolderChange(std::uint64_t call, const std::uint64_t* args) {
     switch (call) {
+    case SYS_open:
+        return args[1] & O_CREAT ? "create" : nullptr;
+    case SYS_openat:
+        return args[2] & O_CREAT ? "create" : nullptr;
+    case SYS_creat:
+        return "create";
     case SYS_rename:
     case SYS_renameat:
     case SYS_renameat2:
+        return "rename";
     case SYS_link:
     case SYS_linkat:
+        return "link";
     case SYS_unlink:
     case SYS_unlinkat:
+        return "unlink";
     case SYS_mkdir:
     case SYS_mkdirat:
+        return "mkdir";
     case SYS_rmdir:
-        return true;
+        return "rmdir";
     default:
-        return false;
+        return nullptr;
+    }
+}
+
+const char* Sync(std::uint64_t call) {
+    switch (call) {
+    case SYS_fsync:
+        return "fsync";
+    case SYS_fdatasync:
+        return "fdatasync";
+    case SYS_syncfs:
+        return "syncfs";
+    case SYS_sync:
+        return "sync";
+    default:
+        return nullptr;
     }
 }
 
@@ -110,12 +136,16 @@ TracedRun RunTraced(const std::string& program, const std::vector<std::string>& 
         if (signal == (SIGTRAP | 0x80)) {
             __ptrace_syscall_info info{};
             if (::ptrace(PTRACE_GET_SYSCALL_INFO, thread, sizeof info, &info) > 0 &&
-                info.op == PTRACE_SYSCALL_INFO_ENTRY && ChangesAFolder(info.entry.nr) &&
-                ++run.calls == kill_at) {
-                ::kill(pid, SIGKILL); // the call has not happened: the thread waits in its entry
-                run.killed = true;
-                ReapAll(pid);
-                return run;
+                info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+                const char* change = FolderChange(info.entry.nr, info.entry.args);
+                if (change && ++run.calls == kill_at) {
+                    ::kill(pid, SIGKILL); // the call has not happened: the thread waits in its entry
+                    run.killed = true;
+                    ReapAll(pid);
+                    return run;
+                }
+                if (const char* noted = change ? change : Sync(info.entry.nr))
+                    run.sequence.emplace_back(noted);
             }
         } else if (signal != SIGTRAP && signal != SIGSTOP) {
             deliver = signal; // the program's own signals; the tracer's stops (new threads, exec) are not

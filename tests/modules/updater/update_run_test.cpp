@@ -4,7 +4,14 @@
 #include "run_fixture.h"
 #include "test_servers.h"
 
+#include "published_state.h"
+#include "state_store.h"
+
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -447,6 +454,95 @@ TEST_F(UpdateRun, HashesPublishedFilesWhenNoStateIsKept) {
     const auto stamps = Stamps(Path("dest"));
     EXPECT_EQ(engine.Run().result, 1);
     EXPECT_EQ(Stamps(Path("dest")), stamps);
+}
+
+// The modification time of every folder below (and of) a folder, links not followed.
+std::map<std::string, std::int64_t> FolderTimes(const std::string& folder) {
+    std::map<std::string, std::int64_t> times;
+    std::vector<std::string> folders = Folders(folder);
+    folders.push_back("");
+    for (const std::string& relative : folders) {
+        struct stat st {};
+        if (::lstat((folder + "/" + relative).c_str(), &st) == 0)
+            times[relative] = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    return times;
+}
+
+// An up-to-date run writes nothing anywhere: no file or folder of the destination, the temporary
+// folder (no staging folder is made) or the data folder (the published state is unchanged) changes,
+// and the key-value storage is not written.
+TEST_F(UpdateRun, ARunThatChangesNothingWritesNothing) {
+    MakeSource(Path("source"), index_path, {"A"}, 4, 3000);
+    EngineHarness::Options options;
+    options.state_file = Path("kv.bin");
+    options.data_folder = Path("data");
+    EngineHarness engine(options);
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    ASSERT_EQ(engine.Run().result, 0);
+    ASSERT_EQ(Tree(Path("data")).size(), 1u); // the state file
+
+    const auto look = [&] {
+        std::vector<std::pair<std::map<std::string, std::pair<std::uint64_t, std::int64_t>>,
+                              std::map<std::string, std::int64_t>>>
+            seen;
+        for (const char* folder : {"dest", "temp", "data"})
+            seen.emplace_back(Stamps(Path(folder)), FolderTimes(Path(folder)));
+        return seen;
+    };
+    const auto before = look();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a change would show in the times
+    EXPECT_EQ(engine.Run().result, 1);
+    EXPECT_TRUE(look() == before);
+    struct stat st {};
+    EXPECT_NE(::stat(Path("kv.bin").c_str(), &st), 0); // never flushed: nothing was set in it
+}
+
+// The record of an earlier engine in the key-value storage is moved to its file by the first run and
+// still keeps the destination from going back to an older index.
+TEST_F(UpdateRun, AnEarlierEnginesRecordIsMovedAndStillRefusesAnOlderIndex) {
+    WriteFile(Path("source/bases/a.bin"), "two");
+    WriteFile(Path("source/" + index_path),
+              SignedIndex({Line("bases/a.bin", "A", "two")}, "index", "2024-05-02T10:00:00Z"));
+    EngineHarness::Options options;
+    options.data_folder = Path("data");
+    {
+        EngineHarness engine(options);
+        UseSource(engine, Path("source"));
+        engine.AddRetranslation(index_path, Path("dest"), "A");
+        ASSERT_EQ(engine.Run().result, 0);
+    }
+    // As an earlier engine left it: the record in the storage's file, no state file.
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(Path("dest").c_str(), real), nullptr);
+    const auto files = Tree(Path("data/replivo-state"));
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = files.begin()->second;
+    const auto state = updater_engine::DecodeStateFile(std::string(real) + "\n" + index_path,
+                                                       std::vector<std::uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(state);
+    const std::string key = updater_engine::StateKey(real, index_path);
+    const std::vector<std::uint8_t> value = updater_engine::EncodeState(*state);
+    std::string record; // the harness's storage file: sizes, key, value
+    const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(key.size()),
+                                    static_cast<std::uint32_t>(value.size())};
+    record.append(reinterpret_cast<const char*>(sizes), sizeof sizes);
+    record += key + std::string(value.begin(), value.end());
+    WriteFile(Path("kv.bin"), record);
+    ASSERT_EQ(::unlink((Path("data/replivo-state/") + files.begin()->first).c_str()), 0);
+
+    WriteFile(Path("source/bases/a.bin"), "one");
+    WriteFile(Path("source/" + index_path),
+              SignedIndex({Line("bases/a.bin", "A", "one")}, "index", "2024-05-01T10:00:00Z"));
+    options.state_file = Path("kv.bin");
+    EngineHarness engine(options);
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    EXPECT_EQ(engine.Run().result, -5);
+    EXPECT_EQ(ReadFile(Path("dest/bases/a.bin")), "two");
+    EXPECT_EQ(Tree(Path("data/replivo-state")), files); // the same record, in its file again
+    EXPECT_EQ(ReadFile(Path("kv.bin")), "");            // and no longer in the storage
 }
 
 TEST_F(UpdateRun, HasNothingToFetchForATargetStage) {
