@@ -36,16 +36,16 @@ RunReporter::~RunReporter() {
 void RunReporter::Event(std::uint32_t code, const std::string& message, const std::string& parameter,
                         std::uint32_t value) {
     try {
-        Pending event{code,
-                      message,
-                      parameter,
-                      value,
-                      platform::system_time_as_file_time(),
-                      m_progress ? m_progress->Now() : RunProgress::Moment()};
+        Pending event{code, message, parameter, value, 0, {}};
         std::unique_lock<std::mutex> guard(m_lock);
         if (!m_delivery.joinable())
             m_delivery = std::thread([this] { DeliverAll(); });
         m_changed.wait(guard, [&] { return m_queue.size() < max_waiting_events; });
+        // The moment is taken where the event takes its place in the queue, so that events reach the
+        // sink in the order of their moments and the progress they carry never goes back.
+        event.time = platform::system_time_as_file_time();
+        if (m_progress)
+            event.progress = m_progress->Now();
         m_queue.push_back(std::move(event));
         m_changed.notify_all();
     } catch (...) {

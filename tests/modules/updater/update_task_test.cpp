@@ -199,6 +199,32 @@ TEST_F(UpdateTask, ReportsTheRunsProgressThroughItsStatisticsFacet) {
     EXPECT_EQ(BridgePercent(weights, events.back().progress.stage, events.back().progress.percent), 100);
 }
 
+// Many small files fetched by all the run's threads at once: the progress each event carries, as
+// the sink sees them one after the other, never goes back within a stage.
+TEST_F(UpdateTask, TheProgressOfEventsNeverGoesBackWhileManyThreadsReport) {
+    MakeSource(Path("source"), index_path, {"A"}, 3000, 600);
+    EngineHarness engine;
+    UseSource(engine, Path("source"));
+    engine.AddRetranslation(index_path, Path("dest"), "A");
+    ASSERT_EQ(engine.Run().result, 0);
+
+    std::lock_guard<std::mutex> guard(engine.Events().lock);
+    const auto& events = engine.Events().events;
+    ASSERT_GT(events.size(), 3000u);
+    std::uint32_t stage = 0, last = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const auto& progress = events[i].progress;
+        if (progress.stage != stage) {
+            ASSERT_GT(progress.stage, stage) << i;
+            stage = progress.stage;
+            last = 0;
+        }
+        ASSERT_GE(progress.percent, last) << "event " << i << ": " << events[i].message << " "
+                                          << events[i].parameter;
+        last = progress.percent;
+    }
+}
+
 TEST_F(UpdateTask, LeavesAConsistentDestinationWhenItsProcessIsKilled) {
     auto server = SlowSource(6, 256 * 1024);
     ASSERT_TRUE(server->Running());
