@@ -169,15 +169,22 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
     ASSERT_EQ(Tree(Path("dest")), version2);
     ASSERT_GT(whole.calls, 8u);
 
+    // How many calls a run makes varies a little (the fetching threads that get a file each make
+    // their own staging folder): kill at every call until a run gets past the last one and ends.
     int undone = 0, finished = 0;
     bool committed = false;
-    for (std::size_t k = 1; k <= whole.calls; ++k) {
+    for (std::size_t k = 1;; ++k) {
         SCOPED_TRACE("killed at call " + std::to_string(k));
         mirror_version1();
         const Snapshot before = Take(Path("dest"));
         const std::string log = "kill-" + std::to_string(k) + ".log";
         const TracedRun killed = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path(log), k);
-        ASSERT_TRUE(killed.killed) << ReadFile(Path(log));
+        if (!killed.killed) {
+            ASSERT_GT(k, whole.calls / 2) << "a run ended after " << k - 1 << " calls";
+            ASSERT_TRUE(WIFEXITED(killed.status) && WEXITSTATUS(killed.status) == 0) << ReadFile(Path(log));
+            EXPECT_EQ(Tree(Path("dest")), version2);
+            break;
+        }
 
         // A source with version 2's index but none of its files: the next run publishes nothing of its
         // own, so the destination shows what it did with the interrupted publication.
