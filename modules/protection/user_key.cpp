@@ -4,6 +4,7 @@
 #include "wiping_byte_vector.h"
 
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "rtl/exceptions.h"
 
 #include <gcrypt.h>
@@ -87,28 +88,15 @@ int OpenKeyFolder() {
     return folder.release();
 }
 
-// Moves all size bytes by calling step(done) (a read or a write of what is left after done bytes); false
-// when a step fails or moves none.
-template <class Step>
-bool TransferAll(std::size_t size, Step step) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = step(done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// The key file's bytes, all of them or false.
+bool ReadAll(int fd, std::uint8_t* out, std::uint32_t size) {
+    std::uint32_t done = 0;
+    return platform::file_read(fd, out, size, done) == platform::error_success && done == size;
 }
 
-bool ReadAll(int fd, std::uint8_t* out, std::size_t size) {
-    return TransferAll(size, [&](std::size_t done) { return ::read(fd, out + done, size - done); });
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    return TransferAll(size, [&](std::size_t done) { return ::write(fd, data + done, size - done); });
+bool WriteAll(int fd, const std::uint8_t* data, std::uint32_t size) {
+    std::uint32_t done = 0;
+    return platform::file_write(fd, data, size, done) == platform::error_success && done == size;
 }
 
 // Reads an existing key file; false when there is none.

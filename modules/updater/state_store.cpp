@@ -3,6 +3,8 @@
 #include "file_placement.h"
 
 #include "app_core/key_value_storage.h"
+#include "platform/errors.h"
+#include "platform/file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,16 +29,9 @@ bool ReadAll(int fd, std::vector<std::uint8_t>* bytes) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > max_state_file)
         return false;
     bytes->resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    const auto size = static_cast<std::uint32_t>(bytes->size()); // below max_state_file
+    std::uint32_t done = 0;
+    return platform::file_read(fd, bytes->data(), size, done) == platform::error_success && done == size;
 }
 
 std::vector<std::uint8_t> FileHead(const std::string& key) {

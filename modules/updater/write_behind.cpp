@@ -1,7 +1,9 @@
 #include "write_behind.h"
 
+#include "platform/errors.h"
+#include "platform/file.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,17 +85,10 @@ void WriteBehind::Run() {
 }
 
 bool WriteBehind::WriteBlock(const Block& block) {
-    const char* data = block.data();
-    std::size_t size = block.size();
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    const auto size = static_cast<std::uint32_t>(block.size()); // at most block_size
+    std::uint32_t done = 0;
+    if (platform::file_write(m_fd, block.data(), size, done) != platform::error_success || done != size)
+        return false;
     m_written += block.size();
     if (m_written - m_flushed >= writeback_step) {
         ::sync_file_range(m_fd, static_cast<off_t>(m_flushed), static_cast<off_t>(m_written - m_flushed),
