@@ -188,6 +188,9 @@ private:
     // The destination folder made, opened and locked (once per run); null (reported) when it cannot be
     // had.
     DestinationFolder* OpenDestination(const std::optional<std::string>& folder);
+    // Settles what a killed run left in each existing destination a stage names (the product's folders
+    // for a standard stage), each under its lock for that while, before any source is asked.
+    void SettleInterrupted();
     // Its staging folder, after what an interrupted run left there was finished or undone.
     std::optional<Staging> OpenStaging(const DestinationFolder& destination);
     StageResult FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items);
@@ -241,6 +244,7 @@ RunOutcome Run::Execute() {
     if (m_temp_folder && !MakeFolders(*m_temp_folder))
         m_temp_folder.reset();
 
+    SettleInterrupted();
     const std::int32_t result = RunSources();
     m_store.Finish();
     m_progress.EndRun();
@@ -419,6 +423,35 @@ DestinationFolder* Run::OpenDestination(const std::optional<std::string>& folder
         return nullptr;
     }
     return &m_destinations.emplace(real, std::move(*destination)).first->second;
+}
+
+void Run::SettleInterrupted() {
+    std::vector<std::optional<std::string>> folders;
+    for (const updater::ComponentFilter& filter : m_input.task.filters) {
+        if (filter.ValueStructId() == updater::retranslation_filter_value_struct_id)
+            folders.push_back(ExpandFolder(
+                m_locator,
+                static_cast<const updater::RetranslationFilterValue*>(filter.value.get())->destination));
+        else if (filter.ValueStructId() == updater::standard_filter_value_struct_id)
+            for (const OwnComponent& component : OwnComponents())
+                folders.push_back(ExpandFolder(m_locator, m_input.updater.*component.folder));
+    }
+    const PublicationReport report = PublicationReporter();
+    std::set<std::string> settled;
+    for (const std::optional<std::string>& folder : folders) {
+        // A folder that is not there holds nothing to settle, and is not made for it. One that another
+        // run holds is that run's to settle; a stage that needs it reports it.
+        if (!folder || !settled.insert(RealFolder(*folder)).second)
+            continue;
+        std::optional<DestinationFolder> destination = DestinationFolder::Open(RealFolder(*folder));
+        if (!destination || !destination->TryLock())
+            continue;
+        // Decision: the lock goes with the folder once it is settled, as before: a run whose source
+        // cannot be reached keeps no other run from the destination. What must be kept stays, and the
+        // stage that would publish into the destination fails on it again.
+        Staging::Open(*destination, m_temp_folder.value_or(std::string()),
+                      [&](int left) { return FinishInterruptedPublication(*destination, left, report); });
+    }
 }
 
 PublicationReport Run::PublicationReporter() {

@@ -212,6 +212,88 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
     EXPECT_GT(finished, 0);
 }
 
+// What a killed publication left is settled at the start of the next run, under the destination's
+// lock, even when no source can be reached after it: killed in the middle of the placements it is
+// undone (version 1 is back), killed once it was committed it is finished (version 2); the run ends
+// with the source's failure.
+TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
+    WriteVersion1(Path("v1"));
+    WriteVersion2(Path("v2"));
+    const auto driver = [&](const std::string& source) {
+        return std::vector<std::string>{"--source", source,   "--dest",     Path("dest"), "--index",
+                                        index_path, "--temp", Path("temp"), "--state",    Path("state.bin")};
+    };
+    const auto mirror_version1 = [&] {
+        for (const char* gone : {"dest", "temp", "state.bin"})
+            ASSERT_EQ(std::system(("rm -rf '" + Path(gone) + "'").c_str()), 0);
+        ::mkdir(Path("temp").c_str(), 0755);
+        ChildProcess process;
+        ASSERT_TRUE(process.Start(ENGINE_DRIVER, driver(Path("v1")), Path("v1.log")));
+        const int status = process.Wait(120);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Path("v1.log"));
+    };
+    mirror_version1();
+    const TracedRun whole = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path("count.log"), 0);
+    if (!whole.traced)
+        GTEST_SKIP() << "the process cannot be traced here";
+    ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << ReadFile(Path("count.log"));
+    ASSERT_EQ(Tree(Path("dest")), Tree(Path("v2")));
+
+    // The kill points, numbered as the tracer counts (the calls that change a folder, not the syncs):
+    // the first rename puts the journal in place and each placement links the earlier file aside, then
+    // renames the new one; the commit mark is the one file made and then synced with its folder before
+    // the removals.
+    std::size_t journal = 0, mid_placement = 0, committed = 0, call = 0;
+    for (std::size_t i = 0; i < whole.sequence.size(); ++i) {
+        const std::string& step = whole.sequence[i];
+        if (step == "fsync" || step == "fdatasync")
+            continue;
+        ++call;
+        if (!journal && step == "rename")
+            journal = call;
+        else if (journal && !committed && step == "create" && i + 1 < whole.sequence.size() &&
+                 whole.sequence[i + 1] == "fsync")
+            committed = call + 1; // the first removal
+    }
+    mid_placement = journal + 3; // the second file's earlier copy is about to be linked aside
+    ASSERT_GT(journal, 0u);
+    ASSERT_GT(committed, mid_placement);
+
+    struct Kill {
+        const char* what;
+        std::size_t at;
+        const char* settled;
+        bool version2;
+    };
+    const Kill kills[] = {
+        {"in the middle of the placements", mid_placement, "An interrupted publication was undone", false},
+        {"once committed", committed, "An interrupted publication was finished", true},
+    };
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.what);
+        mirror_version1();
+        const Snapshot version1 = Take(Path("dest"));
+        const std::string log = std::string("kill-") + std::to_string(kill.at) + ".log";
+        ASSERT_TRUE(RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path(log), kill.at).killed);
+        ASSERT_NE(Tree(Path("dest")), Tree(Path("v2")));
+        ASSERT_FALSE(Take(Path("dest")) == version1);
+
+        ChildProcess process;
+        const std::string next = log + ".next";
+        ASSERT_TRUE(process.Start(ENGINE_DRIVER, driver(Path("nowhere")), Path(next)));
+        const int status = process.Wait(120);
+        const std::string report = ReadFile(Path(next));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << report;
+        EXPECT_NE(report.find("result -6 Update source is not available"), std::string::npos) << report;
+        EXPECT_NE(report.find(kill.settled), std::string::npos) << report;
+        if (kill.version2)
+            EXPECT_EQ(Tree(Path("dest")), Tree(Path("v2")));
+        else
+            EXPECT_TRUE(Take(Path("dest")) == version1);
+        ExpectNoStaging(Path("dest"), Path("temp"));
+    }
+}
+
 // Every staged file is on the disk before anything is placed, synced by its own writer (files of
 // several blocks by their writer threads, the index's copy and the journal by the thread that writes
 // them), and then the staging folder with their names; nothing syncs the whole file system, so no
