@@ -6,6 +6,7 @@
 #include "file_placement.h"
 #include "filter_text.h"
 #include "folder_variables.h"
+#include "held_index.h"
 #include "http_options.h"
 #include "index_path.h"
 #include "index_signature.h"
@@ -677,7 +678,9 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         return StageResult::damaged;
     }
     const Digest index_digest = *hashed_index;
-    if (TakesBack(previous, destination, index.published, index_digest)) {
+    if (TakesBack(previous, destination, index.published, index_digest) ||
+        HeldIndexTakesBack(m_signatures.get(), destination, index_path, previous, index.published,
+                           index_content)) {
         m_report.Failure(older_index_text, index_path);
         return StageResult::damaged;
     }

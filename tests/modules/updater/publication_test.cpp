@@ -215,7 +215,8 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
 // What a killed publication left is settled at the start of the next run, under the destination's
 // lock, even when no source can be reached after it: killed in the middle of the placements it is
 // undone (version 1 is back), killed once it was committed it is finished (version 2); the run ends
-// with the source's failure.
+// with the source's failure. A run offered version 1's older index after a kill once committed
+// finishes version 2 and refuses it.
 TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
     WriteVersion1(Path("v1"));
     WriteVersion2(Path("v2"));
@@ -262,12 +263,22 @@ TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
     struct Kill {
         const char* what;
         std::size_t at;
-        const char* settled;
         bool version2;
+        std::string next_source;
+        std::vector<std::string> said; // by the next run
     };
+    const std::string undone = "An interrupted publication was undone";
+    const std::string finished = "An interrupted publication was finished";
+    const std::string unreachable = "result -6 Update source is not available";
     const Kill kills[] = {
-        {"in the middle of the placements", mid_placement, "An interrupted publication was undone", false},
-        {"once committed", committed, "An interrupted publication was finished", true},
+        {"in the middle of the placements", mid_placement, false, Path("nowhere"), {undone, unreachable}},
+        {"once committed", committed, true, Path("nowhere"), {finished, unreachable}},
+        {"once committed, then offered the older index",
+         committed,
+         true,
+         Path("v1"),
+         {finished, "The update index is refused: it is older than the index already published",
+          "result -5 Update files are damaged"}},
     };
     for (const Kill& kill : kills) {
         SCOPED_TRACE(kill.what);
@@ -280,12 +291,12 @@ TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
 
         ChildProcess process;
         const std::string next = log + ".next";
-        ASSERT_TRUE(process.Start(ENGINE_DRIVER, driver(Path("nowhere")), Path(next)));
+        ASSERT_TRUE(process.Start(ENGINE_DRIVER, driver(kill.next_source), Path(next)));
         const int status = process.Wait(120);
         const std::string report = ReadFile(Path(next));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << report;
-        EXPECT_NE(report.find("result -6 Update source is not available"), std::string::npos) << report;
-        EXPECT_NE(report.find(kill.settled), std::string::npos) << report;
+        for (const std::string& line : kill.said)
+            EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
         if (kill.version2)
             EXPECT_EQ(Tree(Path("dest")), Tree(Path("v2")));
         else
