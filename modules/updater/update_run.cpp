@@ -194,6 +194,8 @@ private:
     void SettleInterrupted();
     // Its staging folder, after what an interrupted run left there was finished or undone.
     std::optional<Staging> OpenStaging(const DestinationFolder& destination);
+    // Makes the staging folder; false (reported) when it cannot be made.
+    bool MakeStaging(Staging& staging, const DestinationFolder& destination);
     StageResult FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items);
     // The index's text is let go of once it is staged (or found published already).
     StageResult PublishTree(UpdateSourceReader& source, const DestinationFolder& destination,
@@ -474,6 +476,18 @@ std::optional<Staging> Run::OpenStaging(const DestinationFolder& destination) {
     return staging;
 }
 
+bool Run::MakeStaging(Staging& staging, const DestinationFolder& destination) {
+    if (!staging.Make()) {
+        m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
+        return false;
+    }
+    if (staging.TempPlaceTaken())
+        m_report.Notice("The temporary folder holds a staging folder of another user or one that others may "
+                        "change; it is left alone, and the files are staged in the destination folder",
+                        m_temp_folder.value_or(std::string()) + "/" + staging.TempPlaceName());
+    return true;
+}
+
 StageResult Run::Blocked(const Lookup& lookup) {
     m_report.Failure(lookup.Reason(), lookup.at);
     return StageResult::destination_unavailable;
@@ -746,10 +760,8 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
             stale.push_back(path);
     }
 
-    if ((!items.empty() || !index_current || !stale.empty()) && !staging->Make()) {
-        m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
+    if ((!items.empty() || !index_current || !stale.empty()) && !MakeStaging(*staging, destination))
         return StageResult::destination_unavailable;
-    }
     const std::string staged_index = staging->NewFileName();
     if (!index_current && !WriteStagedFile(staging->Fd(), staged_index, index_content)) {
         m_report.Failure("Cannot write the staged copy of", index_path);
@@ -944,10 +956,8 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
             items.push_back({entry, name, {}});
         }
     }
-    if (!items.empty() && !staging->Make()) {
-        m_report.Failure("No staging folder can be made for the destination folder", destination->Path());
+    if (!items.empty() && !MakeStaging(*staging, *destination))
         return StageResult::destination_unavailable;
-    }
     const StageResult fetched = FetchAll(source, *staging, items);
     if (fetched != StageResult::up_to_date)
         return fetched;

@@ -305,6 +305,93 @@ TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
     }
 }
 
+// The temporary folder may be shared with other users: what is at the staging folder's place there is
+// taken as an earlier run's only when it is a folder of this user that no one else may change, and its
+// journal only from a file of this user. A forged folder of another user, or one others may write to,
+// with a committed journal that removes the mirror's files, and another user's file there are left
+// alone: the destination stays as it is, the run stages in the destination instead and ends as it
+// would without them. A journal of another user in this user's own folder is not read: the folder is
+// kept, and the destination takes no publication until it is settled.
+TEST_F(Publication, ALeftoverInTheTemporaryFolderThatIsNotTheRunsOwnIsLeftAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of another user needs root";
+    const uid_t other = 65534;
+    const std::string forged =
+        "replivo-publication 1\nremove\t" + index_path + "\nremove\tbases/B/b.bin\nend\n";
+    struct Case {
+        const char* what;
+        bool folder;
+        mode_t mode;
+        uid_t folder_owner;
+        uid_t journal_owner;
+        std::int32_t same, next; // the results with the source as mirrored, and with version 2
+    };
+    const Case cases[] = {
+        {"a folder of another user", true, 0777, other, other, 1, 0},
+        {"a folder of this user that others may write to", true, 0777, 0, 0, 1, 0},
+        {"a file of another user", false, 0644, other, other, 1, 0},
+        {"this user's own folder with another user's journal", true, 0700, 0, other, -7, -7},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = Path("source-" + std::to_string(n));
+        const std::string dest = Path("dest-" + std::to_string(n++));
+        WriteVersion1(source);
+        EngineHarness engine;
+        UseSource(engine, source);
+        engine.AddRetranslation(index_path, dest, "A");
+        ASSERT_EQ(engine.Run().result, 0);
+
+        struct stat st;
+        ASSERT_EQ(::stat(dest.c_str(), &st), 0);
+        const std::string place =
+            Path("temp/replivo-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino));
+        if (c.folder) {
+            ASSERT_EQ(::mkdir(place.c_str(), 0700), 0);
+            WriteFile(place + "/publication", forged);
+            WriteFile(place + "/publication.committed", "");
+            for (const char* name : {"/publication", "/publication.committed"})
+                ASSERT_EQ(::lchown((place + name).c_str(), c.journal_owner, c.journal_owner), 0);
+        } else {
+            WriteFile(place, forged);
+        }
+        ASSERT_EQ(::chmod(place.c_str(), c.mode), 0);
+        ASSERT_EQ(::lchown(place.c_str(), c.folder_owner, c.folder_owner), 0);
+        // What is there, with its owner and mode, as it was made.
+        const auto contents = [&] {
+            return c.folder ? Tree(place) : std::map<std::string, std::string>{{"", ReadFile(place)}};
+        };
+        const auto left = contents();
+        const auto left_alone = [&] {
+            ASSERT_EQ(::lstat(place.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, c.folder_owner);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(contents(), left);
+        };
+
+        const Snapshot before = Take(dest);
+        EXPECT_EQ(engine.Run().result, c.same);
+        EXPECT_TRUE(Take(dest) == before);
+        left_alone();
+
+        WriteVersion2(source);
+        engine.Events().events.clear();
+        EXPECT_EQ(engine.Run().result, c.next);
+        if (c.next == 0) {
+            EXPECT_EQ(Tree(dest), Tree(source));
+            bool told = false;
+            for (const std::string& text : engine.Events().Texts())
+                told = told || text.find("The temporary folder holds a staging folder of another user") == 0;
+            EXPECT_TRUE(told);
+        } else {
+            EXPECT_TRUE(Take(dest) == before);
+        }
+        EXPECT_NE(::access((dest + "/.replivo-staging").c_str(), F_OK), 0);
+        left_alone();
+    }
+}
+
 // Every staged file is on the disk before anything is placed, synced by its own writer (files of
 // several blocks by their writer threads, the index's copy and the journal by the thread that writes
 // them), and then the staging folder with their names; nothing syncs the whole file system, so no
