@@ -219,8 +219,8 @@ TEST_F(UpdateTask, TheProgressOfEventsNeverGoesBackWhileManyThreadsReport) {
             stage = progress.stage;
             last = 0;
         }
-        ASSERT_GE(progress.percent, last) << "event " << i << ": " << events[i].message << " "
-                                          << events[i].parameter;
+        ASSERT_GE(progress.percent, last)
+            << "event " << i << ": " << events[i].message << " " << events[i].parameter;
         last = progress.percent;
     }
 }
