@@ -444,9 +444,10 @@ void Run::SettleInterrupted() {
     for (const std::optional<std::string>& folder : folders) {
         // A folder that is not there holds nothing to settle, and is not made for it. One that another
         // run holds is that run's to settle; a stage that needs it reports it.
-        if (!folder || !settled.insert(RealFolder(*folder)).second)
+        const std::string real = folder ? RealFolder(*folder) : std::string();
+        if (real.empty() || !settled.insert(real).second)
             continue;
-        std::optional<DestinationFolder> destination = DestinationFolder::Open(RealFolder(*folder));
+        std::optional<DestinationFolder> destination = DestinationFolder::Open(real);
         if (!destination || !destination->TryLock())
             continue;
         // Decision: the lock goes with the folder once it is settled, as before: a run whose source

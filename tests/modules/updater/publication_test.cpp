@@ -46,6 +46,35 @@ protected:
         WriteFile(folder + "/" + index_path, SignedIndex(lines));
     }
 
+    // Version 1 written to `source` and mirrored into `dest` by the engine, which is left set up so.
+    void MirrorVersion1(EngineHarness& engine, const std::string& source, const std::string& dest) {
+        WriteVersion1(source);
+        UseSource(engine, source);
+        engine.AddRetranslation(index_path, dest, "A");
+        ASSERT_EQ(engine.Run().result, 0);
+    }
+
+    // The driver's arguments for a run from `source` into "dest" (the temporary folder "temp", the
+    // published state beside them).
+    std::vector<std::string> Driver(const std::string& source) {
+        return {"--source", source,   "--dest",     Path("dest"), "--index",
+                index_path, "--temp", Path("temp"), "--state",    Path("state.bin")};
+    }
+    // A run of the driver; its exit status as waitpid gives it.
+    int Drive(const std::string& source, const std::string& log) {
+        ChildProcess process;
+        EXPECT_TRUE(process.Start(ENGINE_DRIVER, Driver(source), Path(log)));
+        return process.Wait(120);
+    }
+    // "dest", "temp" and the state made afresh, and version 1 from "v1" mirrored by the driver.
+    void DriveVersion1() {
+        for (const char* gone : {"dest", "temp", "state.bin"})
+            ASSERT_EQ(std::system(("rm -rf '" + Path(gone) + "'").c_str()), 0);
+        ::mkdir(Path("temp").c_str(), 0755);
+        const int status = Drive(Path("v1"), "v1.log");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Path("v1.log"));
+    }
+
     // The report's failure lines that name `path`.
     static bool Named(EngineHarness& engine, const std::string& path) {
         std::lock_guard<std::mutex> guard(engine.Events().lock);
@@ -97,11 +126,8 @@ TEST_F(Publication, AFailedPlacementLeavesTheEarlierVersionWhole) {
         SCOPED_TRACE(fault.what);
         const std::string source = Path("source-" + std::to_string(n));
         const std::string dest = Path("dest-" + std::to_string(n++));
-        WriteVersion1(source);
         EngineHarness engine;
-        UseSource(engine, source);
-        engine.AddRetranslation(index_path, dest, "A");
-        ASSERT_EQ(engine.Run().result, 0);
+        ASSERT_NO_FATAL_FAILURE(MirrorVersion1(engine, source, dest));
 
         WriteVersion2(source);
         FaultServer server(source);
@@ -142,26 +168,9 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
     WriteVersion1(Path("v1"));
     WriteVersion2(Path("v2"));
     WriteFile(Path("v2-index-only/" + index_path), ReadFile(Path("v2/" + index_path)));
-    const auto driver = [&](const std::string& source) {
-        return std::vector<std::string>{"--source", source,   "--dest",     Path("dest"), "--index",
-                                        index_path, "--temp", Path("temp"), "--state",    Path("state.bin")};
-    };
-    const auto run = [&](const std::string& source, const std::string& log) {
-        ChildProcess process;
-        EXPECT_TRUE(process.Start(ENGINE_DRIVER, driver(source), Path(log)));
-        return process.Wait(120);
-    };
-    const auto mirror_version1 = [&] {
-        for (const char* gone : {"dest", "temp", "state.bin"})
-            ASSERT_EQ(std::system(("rm -rf '" + Path(gone) + "'").c_str()), 0);
-        ::mkdir(Path("temp").c_str(), 0755);
-        const int status = run(Path("v1"), "v1.log");
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Path("v1.log"));
-    };
-
-    mirror_version1();
+    ASSERT_NO_FATAL_FAILURE(DriveVersion1());
     const auto version1 = Tree(Path("dest"));
-    const TracedRun whole = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path("count.log"), 0);
+    const TracedRun whole = RunTraced(ENGINE_DRIVER, Driver(Path("v2")), Path("count.log"), 0);
     if (!whole.traced)
         GTEST_SKIP() << "the process cannot be traced here";
     ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << ReadFile(Path("count.log"));
@@ -173,16 +182,16 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
     bool committed = false;
     for (std::size_t k = 1; k <= whole.calls; ++k) {
         SCOPED_TRACE("killed at call " + std::to_string(k));
-        mirror_version1();
+        ASSERT_NO_FATAL_FAILURE(DriveVersion1());
         const Snapshot before = Take(Path("dest"));
         const std::string log = "kill-" + std::to_string(k) + ".log";
-        const TracedRun killed = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path(log), k);
+        const TracedRun killed = RunTraced(ENGINE_DRIVER, Driver(Path("v2")), Path(log), k);
         ASSERT_TRUE(killed.killed) << ReadFile(Path(log));
 
         // A source with version 2's index but none of its files: the next run publishes nothing of its
         // own, so the destination shows what it did with the interrupted publication.
         const std::string next = "next-" + std::to_string(k) + ".log";
-        run(Path("v2-index-only"), next);
+        Drive(Path("v2-index-only"), next);
         const std::string report = ReadFile(Path(next));
         const bool was_undone = report.find("An interrupted publication was undone") != std::string::npos;
         const bool was_finished = report.find("An interrupted publication was finished") != std::string::npos;
@@ -204,7 +213,7 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
         ExpectNoStaging(Path("dest"), Path("temp"));
 
         // And the run after it publishes version 2.
-        const int status = run(Path("v2"), "then-" + std::to_string(k) + ".log");
+        const int status = Drive(Path("v2"), "then-" + std::to_string(k) + ".log");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(Tree(Path("dest")), version2);
     }
@@ -220,21 +229,8 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
 TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
     WriteVersion1(Path("v1"));
     WriteVersion2(Path("v2"));
-    const auto driver = [&](const std::string& source) {
-        return std::vector<std::string>{"--source", source,   "--dest",     Path("dest"), "--index",
-                                        index_path, "--temp", Path("temp"), "--state",    Path("state.bin")};
-    };
-    const auto mirror_version1 = [&] {
-        for (const char* gone : {"dest", "temp", "state.bin"})
-            ASSERT_EQ(std::system(("rm -rf '" + Path(gone) + "'").c_str()), 0);
-        ::mkdir(Path("temp").c_str(), 0755);
-        ChildProcess process;
-        ASSERT_TRUE(process.Start(ENGINE_DRIVER, driver(Path("v1")), Path("v1.log")));
-        const int status = process.Wait(120);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Path("v1.log"));
-    };
-    mirror_version1();
-    const TracedRun whole = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path("count.log"), 0);
+    ASSERT_NO_FATAL_FAILURE(DriveVersion1());
+    const TracedRun whole = RunTraced(ENGINE_DRIVER, Driver(Path("v2")), Path("count.log"), 0);
     if (!whole.traced)
         GTEST_SKIP() << "the process cannot be traced here";
     ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << ReadFile(Path("count.log"));
@@ -282,17 +278,15 @@ TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
     };
     for (const Kill& kill : kills) {
         SCOPED_TRACE(kill.what);
-        mirror_version1();
+        ASSERT_NO_FATAL_FAILURE(DriveVersion1());
         const Snapshot version1 = Take(Path("dest"));
         const std::string log = std::string("kill-") + std::to_string(kill.at) + ".log";
-        ASSERT_TRUE(RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path(log), kill.at).killed);
+        ASSERT_TRUE(RunTraced(ENGINE_DRIVER, Driver(Path("v2")), Path(log), kill.at).killed);
         ASSERT_NE(Tree(Path("dest")), Tree(Path("v2")));
         ASSERT_FALSE(Take(Path("dest")) == version1);
 
-        ChildProcess process;
         const std::string next = log + ".next";
-        ASSERT_TRUE(process.Start(ENGINE_DRIVER, driver(kill.next_source), Path(next)));
-        const int status = process.Wait(120);
+        const int status = Drive(kill.next_source, next);
         const std::string report = ReadFile(Path(next));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << report;
         for (const std::string& line : kill.said)
@@ -337,11 +331,8 @@ TEST_F(Publication, ALeftoverInTheTemporaryFolderThatIsNotTheRunsOwnIsLeftAlone)
         SCOPED_TRACE(c.what);
         const std::string source = Path("source-" + std::to_string(n));
         const std::string dest = Path("dest-" + std::to_string(n++));
-        WriteVersion1(source);
         EngineHarness engine;
-        UseSource(engine, source);
-        engine.AddRetranslation(index_path, dest, "A");
-        ASSERT_EQ(engine.Run().result, 0);
+        ASSERT_NO_FATAL_FAILURE(MirrorVersion1(engine, source, dest));
 
         struct stat st;
         ASSERT_EQ(::stat(dest.c_str(), &st), 0);
