@@ -11,9 +11,6 @@ namespace updater_engine {
 
 namespace {
 
-// How much of an answer other than 200 is read before the transfer is ended.
-constexpr std::size_t error_body_limit = 4096;
-
 void InitializeCurl() {
     // Decision: libcurl is initialised once per process and never cleaned up; the module stays
     // loaded (nodelete), and another user in the process may rely on the initialisation.
@@ -81,8 +78,7 @@ struct HttpSource::Transfer {
     std::uint64_t received = 0;
     bool too_large = false;
     bool sink_failed = false;
-    std::size_t error_body = 0; // bytes of an answer other than 200
-    bool error_body_cut = false;
+    bool error_body_cut = false; // an answer other than 200 ended at its body
     bool stalled = false;
     curl_off_t last_count = -1;
     std::chrono::steady_clock::time_point last_byte = std::chrono::steady_clock::now();
@@ -93,11 +89,9 @@ struct HttpSource::Transfer {
         long status = 0;
         curl_easy_getinfo(self->handle, CURLINFO_RESPONSE_CODE, &status);
         if (status != 200) {
-            // An error page: the status fails the transfer afterwards, and a page that does not end
-            // soon is cut off.
-            self->error_body += n;
-            if (self->error_body <= error_body_limit)
-                return n;
+            // An error page: its status fails the transfer, and nothing of the page is used, so the
+            // transfer ends at its first bytes. Read on, a page that drips a byte at a time would hold
+            // the run, each byte starting the stall time again.
             self->error_body_cut = true;
             return 0;
         }

@@ -51,24 +51,42 @@ bool WriteWhole(int folder, const std::string& name, const std::string& text) {
     return true;
 }
 
-std::string ReadWhole(int folder, const char* name) {
-    UniqueFd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    std::string text;
+// A file of a leftover staging folder that a run may go by: a regular file of the folder's owner (the
+// effective user's, for the temporary folder's: staging.h).
+bool OwnersFile(const struct stat& st, uid_t owner) {
+    return S_ISREG(st.st_mode) && st.st_uid == owner;
+}
+
+// The text of the file `name` when it is OwnersFile; nothing when it is missing, false (nothing read)
+// when it is anything else or cannot be read.
+bool ReadOwners(int folder, const char* name, uid_t owner, std::string* text) {
+    text->clear();
+    UniqueFd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
     if (!fd.Valid())
-        return text;
+        return errno == ENOENT;
+    if (::fstat(fd.Get(), &st) != 0 || !OwnersFile(st, owner))
+        return false;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return text;
-        text.append(buffer, static_cast<std::size_t>(n));
+            return n == 0;
+        text->append(buffer, static_cast<std::size_t>(n));
     }
 }
 
 bool Exists(int folder, const std::string& name, struct stat* st) {
     return ::fstatat(folder, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A file kept aside that may go back into the destination: what a placement keeps aside (it refuses to
+// replace a link or a folder). Decision: not also required to be the owner's; a destination's earlier
+// files may belong to anyone, and only the folder's owner can have put them in the folder.
+bool MayGoBack(int staging, const std::string& name, struct stat* st) {
+    return Exists(staging, name, st) && !S_ISLNK(st->st_mode) && !S_ISDIR(st->st_mode);
 }
 
 Lookup Failed(const std::string& path, int error) {
@@ -268,8 +286,11 @@ void Publication::SyncFolders() {
 
 bool FinishInterruptedPublication(const DestinationFolder& destination, int staging_fd,
                                   const PublicationReport& report) {
-    const std::string journal = ReadWhole(staging_fd, journal_name);
-    if (journal.empty())
+    struct stat folder;
+    std::string journal;
+    const bool readable =
+        ::fstat(staging_fd, &folder) == 0 && ReadOwners(staging_fd, journal_name, folder.st_uid, &journal);
+    if (readable && journal.empty())
         return true; // no publication had begun
     struct Placed {
         std::string staged;
@@ -306,14 +327,14 @@ bool FinishInterruptedPublication(const DestinationFolder& destination, int stag
             break;
         }
     }
-    if (!complete) {
+    if (!readable || !complete) {
         report(true, "The journal of an interrupted publication cannot be read; its staging folder is kept",
                destination.Path());
         return false;
     }
 
     struct stat st;
-    if (Exists(staging_fd, commit_mark_name, &st)) {
+    if (Exists(staging_fd, commit_mark_name, &st) && OwnersFile(st, folder.st_uid)) {
         for (const std::string& path : removals)
             destination.RemoveFile(path);
         Retire(staging_fd);
@@ -328,7 +349,7 @@ bool FinishInterruptedPublication(const DestinationFolder& destination, int stag
         struct stat kept;
         if (!parent.fd.Valid()) {
             // Its folder is not there (nothing was placed), or cannot be reached now.
-            if (it->had_file && Exists(staging_fd, aside, &kept)) {
+            if (it->had_file && MayGoBack(staging_fd, aside, &kept)) {
                 report(true, "The earlier file cannot be put back", it->path);
                 restored = false;
             }
@@ -336,7 +357,7 @@ bool FinishInterruptedPublication(const DestinationFolder& destination, int stag
         }
         if (it->had_file) {
             // The file kept aside goes back (a hard link to the file still in place changes nothing).
-            if (Exists(staging_fd, aside, &kept) &&
+            if (MayGoBack(staging_fd, aside, &kept) &&
                 ::renameat(staging_fd, aside.c_str(), parent.fd.Get(), parent.name.c_str()) != 0 &&
                 !(Exists(parent.fd.Get(), parent.name, &st) && st.st_ino == kept.st_ino &&
                   st.st_dev == kept.st_dev)) {

@@ -82,8 +82,10 @@ private:
 };
 
 // What a run does with a staging folder an interrupted run of the destination left: a committed
-// publication is finished, any other undone; a line about it goes to `report`. False when the folder
-// must be kept: its journal cannot be read, or not every file it kept aside can be put back now.
+// publication is finished, any other undone; a line about it goes to `report`. Its journal and commit
+// mark count only as regular files of the folder's owner, and a file kept aside goes back only when it
+// is neither a link nor a folder. False when the folder must be kept: its journal cannot be read (or
+// is not such a file), or not every file it kept aside can be put back now.
 bool FinishInterruptedPublication(const DestinationFolder& destination, int staging_fd,
                                   const PublicationReport& report);
 

@@ -46,10 +46,52 @@ bool Settle(int parent, const std::string& name, const Staging::Leftover& leftov
     return RemoveTree(parent, name);
 }
 
-UniqueFd MakeFolder(int parent, const std::string& name) {
-    if (::mkdirat(parent, name.c_str(), 0700) != 0)
+// Whether the open folder is one only the effective user may change: a folder of that user that neither
+// its group nor others may write to.
+bool OwnPrivateFolder(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The staging folder's place in the temporary folder, which other users may share (a 1777 folder):
+// what an earlier run of this user left there (a real folder OwnPrivateFolder accepts) goes to
+// `leftover` and is removed through the descriptor checked; anything else is not this engine's to read
+// or remove, and is left as it is.
+enum class SharedPlace { free, kept, foreign };
+SharedPlace SettleShared(int parent, const std::string& name, const Staging::Leftover& leftover) {
+    struct stat st;
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? SharedPlace::free : SharedPlace::foreign;
+    if (!S_ISDIR(st.st_mode))
+        return SharedPlace::foreign;
+    UniqueFd old(::openat(parent, name.c_str(), folder_flags));
+    if (!old.Valid() || !OwnPrivateFolder(old.Get()))
+        return SharedPlace::foreign;
+    if (leftover && !leftover(old.Get()))
+        return SharedPlace::kept;
+    const bool emptied = RemoveBelow(old.Release());
+    // Only an empty folder goes by its name: whatever took the place meanwhile is not emptied.
+    return emptied && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? SharedPlace::free
+                                                                          : SharedPlace::kept;
+}
+
+// A new folder only the effective user may change (checked once it is open, since the name may be
+// another's by then in a shared folder); invalid when it cannot be made, with `*taken` when the name
+// is not the engine's.
+UniqueFd MakeFolder(int parent, const std::string& name, bool* taken = nullptr) {
+    if (::mkdirat(parent, name.c_str(), 0700) != 0) {
+        if (taken)
+            *taken = errno == EEXIST;
         return {};
-    return UniqueFd(::openat(parent, name.c_str(), folder_flags));
+    }
+    UniqueFd fd(::openat(parent, name.c_str(), folder_flags));
+    if (fd.Valid() && !OwnPrivateFolder(fd.Get())) {
+        if (taken)
+            *taken = true;
+        return {};
+    }
+    return fd;
 }
 
 UniqueFd Duplicate(int fd) {
@@ -86,20 +128,29 @@ std::optional<Staging> Staging::Open(const DestinationFolder& destination, const
     }
     // What earlier runs left at either place comes first; while one of them must be kept (it holds
     // earlier files not yet put back) the destination takes no new publication.
-    if (!Settle(destination.Fd(), hidden, leftover) ||
-        (temp.Valid() && !Settle(temp.Get(), in_temp, leftover)))
+    if (!Settle(destination.Fd(), hidden, leftover))
         return std::nullopt;
+    const SharedPlace shared = temp.Valid() ? SettleShared(temp.Get(), in_temp, leftover) : SharedPlace::free;
+    if (shared == SharedPlace::kept)
+        return std::nullopt;
+    bool taken = false;
+    if (shared == SharedPlace::foreign) {
+        temp.Reset();
+        taken = true;
+    }
     UniqueFd parent = Duplicate(destination.Fd());
     if (!parent.Valid())
         return std::nullopt;
-    return Staging(std::move(temp), in_temp, std::move(parent));
+    Staging staging(std::move(temp), in_temp, std::move(parent));
+    staging.m_temp_taken = taken;
+    return staging;
 }
 
 bool Staging::Make() {
     if (m_fd.Valid())
         return true;
     if (m_temp.Valid()) {
-        m_fd = MakeFolder(m_temp.Get(), m_in_temp);
+        m_fd = MakeFolder(m_temp.Get(), m_in_temp, &m_temp_taken);
         m_parent = m_temp.Get();
         m_name = m_in_temp;
     }

@@ -5,8 +5,12 @@
 // index may list. It is made only when a run has something to fetch or publish (a run that finds
 // everything up to date writes nothing), and removed at the end, also after a stop; what an earlier
 // run left at either place is first handed to the caller (a publication it was in the middle of,
-// publication.h), then removed unless the caller needs it kept, and a link or file at the folder's
-// place is removed itself, never what it points to.
+// publication.h), then removed unless the caller needs it kept. In the destination a link or file at
+// the folder's place is removed itself, never what it points to. The temporary folder may be shared
+// with other users: there only a real folder of the effective user that neither group nor others may
+// write to is taken as an earlier run's (its journal then read only from regular files of its owner);
+// anything else at the place is left alone, neither read nor removed, and the folder is made in the
+// destination instead. A folder made there is made 0700 and checked the same way once it is open.
 #pragma once
 
 #include "unique_fd.h"
@@ -38,6 +42,11 @@ public:
 
     // Makes the empty folder (once); false when it cannot be made at either place.
     bool Make();
+    // Whether the folder went to the destination because the temporary folder's place held something
+    // not the engine's own (another user's name, or a folder others may write to).
+    bool TempPlaceTaken() const { return m_temp_taken; }
+    // The temporary folder's place, for a report.
+    const std::string& TempPlaceName() const { return m_in_temp; }
     // A new name in the folder for a staged file (one thread at a time).
     std::string NewFileName() { return std::to_string(m_next++); }
     int Fd() const { return m_fd.Get(); } // once made
@@ -58,6 +67,7 @@ private:
     UniqueFd m_fd;
     std::uint64_t m_next = 0;
     bool m_keep = false;
+    bool m_temp_taken = false;
 };
 
 // Removes `name` in the folder `parent_fd` with everything below it, never following symbolic links

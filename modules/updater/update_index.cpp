@@ -66,9 +66,8 @@ bool FindConflict(const std::vector<IndexEntry>& entries, std::string* error) {
     return false;
 }
 
-} // namespace
-
-IndexParseResult ParseUpdateIndex(const char* data, std::size_t size) {
+// The index, or with `root_only` its root element alone (the rest of the text is not read).
+IndexParseResult Parse(const char* data, std::size_t size, bool root_only) {
     if (size > max_index_size)
         return Refused("index larger than 64 MiB");
     QXmlStreamReader reader(QByteArray::fromRawData(data, static_cast<int>(size)));
@@ -77,7 +76,7 @@ IndexParseResult ParseUpdateIndex(const char* data, std::size_t size) {
     // As many entries as the text has "<file" (comments may hold more): no growth of the list, whose
     // doubling would for a moment hold it twice.
     std::size_t files = 0;
-    for (std::string_view text(data, size); !text.empty();) {
+    for (std::string_view text(data, root_only ? 0 : size); !text.empty();) {
         const std::size_t at = text.find("<file");
         if (at == std::string_view::npos)
             break;
@@ -129,6 +128,10 @@ IndexParseResult ParseUpdateIndex(const char* data, std::size_t size) {
                 if (!published)
                     return Refused("'published' is not a time YYYY-MM-DDTHH:MM:SSZ");
                 result.index.published = *published;
+                if (root_only) {
+                    result.status = IndexStatus::ok;
+                    return result;
+                }
                 break;
             }
             if (depth > 2 || reader.name() != QLatin1String("file"))
@@ -191,6 +194,19 @@ IndexParseResult ParseUpdateIndex(const char* data, std::size_t size) {
         return Refused(error);
     result.status = IndexStatus::ok;
     return result;
+}
+
+} // namespace
+
+IndexParseResult ParseUpdateIndex(const char* data, std::size_t size) {
+    return Parse(data, size, false);
+}
+
+std::optional<std::int64_t> IndexPublishedTime(const char* data, std::size_t size) {
+    const IndexParseResult root = Parse(data, size, true);
+    if (root.status != IndexStatus::ok)
+        return std::nullopt;
+    return root.index.published;
 }
 
 } // namespace updater_engine

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,10 @@ struct IndexParseResult {
 
 // Reads an index strictly: anything the format does not allow refuses it.
 IndexParseResult ParseUpdateIndex(const char* data, std::size_t size);
+
+// The publication time the root element of an index of this format states, read as ParseUpdateIndex
+// reads it; what follows the root's start is not read (a published index's signature block included).
+// Nothing for text that does not begin so.
+std::optional<std::int64_t> IndexPublishedTime(const char* data, std::size_t size);
 
 } // namespace updater_engine

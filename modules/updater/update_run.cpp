@@ -6,6 +6,7 @@
 #include "file_placement.h"
 #include "filter_text.h"
 #include "folder_variables.h"
+#include "held_index.h"
 #include "http_options.h"
 #include "index_path.h"
 #include "index_signature.h"
@@ -188,8 +189,13 @@ private:
     // The destination folder made, opened and locked (once per run); null (reported) when it cannot be
     // had.
     DestinationFolder* OpenDestination(const std::optional<std::string>& folder);
+    // Settles what a killed run left in each existing destination a stage names (the product's folders
+    // for a standard stage), each under its lock for that while, before any source is asked.
+    void SettleInterrupted();
     // Its staging folder, after what an interrupted run left there was finished or undone.
     std::optional<Staging> OpenStaging(const DestinationFolder& destination);
+    // Makes the staging folder; false (reported) when it cannot be made.
+    bool MakeStaging(Staging& staging, const DestinationFolder& destination);
     StageResult FetchAll(UpdateSourceReader& source, const Staging& staging, std::vector<FetchItem>& items);
     // The index's text is let go of once it is staged (or found published already).
     StageResult PublishTree(UpdateSourceReader& source, const DestinationFolder& destination,
@@ -241,6 +247,7 @@ RunOutcome Run::Execute() {
     if (m_temp_folder && !MakeFolders(*m_temp_folder))
         m_temp_folder.reset();
 
+    SettleInterrupted();
     const std::int32_t result = RunSources();
     m_store.Finish();
     m_progress.EndRun();
@@ -421,6 +428,36 @@ DestinationFolder* Run::OpenDestination(const std::optional<std::string>& folder
     return &m_destinations.emplace(real, std::move(*destination)).first->second;
 }
 
+void Run::SettleInterrupted() {
+    std::vector<std::optional<std::string>> folders;
+    for (const updater::ComponentFilter& filter : m_input.task.filters) {
+        if (filter.ValueStructId() == updater::retranslation_filter_value_struct_id)
+            folders.push_back(ExpandFolder(
+                m_locator,
+                static_cast<const updater::RetranslationFilterValue*>(filter.value.get())->destination));
+        else if (filter.ValueStructId() == updater::standard_filter_value_struct_id)
+            for (const OwnComponent& component : OwnComponents())
+                folders.push_back(ExpandFolder(m_locator, m_input.updater.*component.folder));
+    }
+    const PublicationReport report = PublicationReporter();
+    std::set<std::string> settled;
+    for (const std::optional<std::string>& folder : folders) {
+        // A folder that is not there holds nothing to settle, and is not made for it. One that another
+        // run holds is that run's to settle; a stage that needs it reports it.
+        const std::string real = folder ? RealFolder(*folder) : std::string();
+        if (real.empty() || !settled.insert(real).second)
+            continue;
+        std::optional<DestinationFolder> destination = DestinationFolder::Open(real);
+        if (!destination || !destination->TryLock())
+            continue;
+        // Decision: the lock goes with the folder once it is settled, as before: a run whose source
+        // cannot be reached keeps no other run from the destination. What must be kept stays, and the
+        // stage that would publish into the destination fails on it again.
+        Staging::Open(*destination, m_temp_folder.value_or(std::string()),
+                      [&](int left) { return FinishInterruptedPublication(*destination, left, report); });
+    }
+}
+
 PublicationReport Run::PublicationReporter() {
     return [this](bool failure, const std::string& text, const std::string& path) {
         if (failure)
@@ -438,6 +475,18 @@ std::optional<Staging> Run::OpenStaging(const DestinationFolder& destination) {
     if (!staging)
         m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
     return staging;
+}
+
+bool Run::MakeStaging(Staging& staging, const DestinationFolder& destination) {
+    if (!staging.Make()) {
+        m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
+        return false;
+    }
+    if (staging.TempPlaceTaken())
+        m_report.Notice("The temporary folder holds a staging folder of another user or one that others may "
+                        "change; it is left alone, and the files are staged in the destination folder",
+                        m_temp_folder.value_or(std::string()) + "/" + staging.TempPlaceName());
+    return true;
 }
 
 StageResult Run::Blocked(const Lookup& lookup) {
@@ -644,7 +693,9 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
         return StageResult::damaged;
     }
     const Digest index_digest = *hashed_index;
-    if (TakesBack(previous, destination, index.published, index_digest)) {
+    if (TakesBack(previous, destination, index.published, index_digest) ||
+        HeldIndexTakesBack(m_signatures.get(), destination, index_path, previous, index.published,
+                           index_content)) {
         m_report.Failure(older_index_text, index_path);
         return StageResult::damaged;
     }
@@ -710,10 +761,8 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
             stale.push_back(path);
     }
 
-    if ((!items.empty() || !index_current || !stale.empty()) && !staging->Make()) {
-        m_report.Failure("No staging folder can be made for the destination folder", destination.Path());
+    if ((!items.empty() || !index_current || !stale.empty()) && !MakeStaging(*staging, destination))
         return StageResult::destination_unavailable;
-    }
     const std::string staged_index = staging->NewFileName();
     if (!index_current && !WriteStagedFile(staging->Fd(), staged_index, index_content)) {
         m_report.Failure("Cannot write the staged copy of", index_path);
@@ -908,10 +957,8 @@ StageResult Run::InstallComponent(UpdateSourceReader& source, const OwnComponent
             items.push_back({entry, name, {}});
         }
     }
-    if (!items.empty() && !staging->Make()) {
-        m_report.Failure("No staging folder can be made for the destination folder", destination->Path());
+    if (!items.empty() && !MakeStaging(*staging, *destination))
         return StageResult::destination_unavailable;
-    }
     const StageResult fetched = FetchAll(source, *staging, items);
     if (fetched != StageResult::up_to_date)
         return fetched;

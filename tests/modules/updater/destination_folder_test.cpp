@@ -6,6 +6,7 @@
 #include "run_fixture.h"
 #include "test_servers.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,7 +87,8 @@ TEST_F(Destination, TheWalkStopsAtEveryLinkAndNamesIt) {
 // Version 1 is mirrored; then a link takes the place of a folder or file of the mirror (pointing at a
 // folder or file outside the destination), and version 2 comes. The stage fails, its report names
 // the link, and neither the destination nor what is outside it changes. A link or file where the
-// staging folder belongs is removed itself, and the run goes on.
+// destination's staging folder belongs is removed itself, one where the temporary folder's belongs
+// (a folder other users may share) is left alone, and the run goes on.
 TEST_F(Destination, ALinkWhereTheMirrorBelongsFailsTheStageAndNothingOutsideIsTouched) {
     ::mkdir(Path("www").c_str(), 0755);
     ::mkdir(Path("nginx").c_str(), 0755);
@@ -179,6 +181,8 @@ TEST_F(Destination, ALinkWhereTheMirrorBelongsFailsTheStageAndNothingOutsideIsTo
         WriteFile(source + "/" + index_path, SignedIndex(lines));
         const Snapshot before = Take(dest);
         const Snapshot outside_before = Take(outside);
+        std::vector<std::string> temp_before = Entries(Path("temp"));
+        std::sort(temp_before.begin(), temp_before.end());
         const Outcome outcome = engine.Run();
         EXPECT_TRUE(Take(outside) == outside_before);
         if (c.named.empty()) {
@@ -190,7 +194,9 @@ TEST_F(Destination, ALinkWhereTheMirrorBelongsFailsTheStageAndNothingOutsideIsTo
             EXPECT_EQ(Tree(dest), expected);
             ExpectNoStaging(dest, Path("temp"));
             EXPECT_FALSE(IsLink(dest + "/.replivo-staging"));
-            EXPECT_TRUE(Entries(Path("temp")).empty()); // the link in the temporary folder is gone too
+            std::vector<std::string> temp_after = Entries(Path("temp"));
+            std::sort(temp_after.begin(), temp_after.end());
+            EXPECT_EQ(temp_after, temp_before); // a link there is left, and no staging folder stays
             continue;
         }
         EXPECT_EQ(outcome.result, -7);

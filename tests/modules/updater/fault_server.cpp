@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace engine_test {
@@ -152,6 +153,12 @@ void FaultServer::Serve(int client) {
             }
         break;
     }
+    case Fault::dripping_404:
+        if (Send(client, "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n" + close + "\r\n"))
+            while (Send(client, "x"))
+                for (int tenth = 0; tenth < 10 && !m_stopping; ++tenth)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        break;
     case Fault::endless_file:
         if (Send(client, "HTTP/1.1 200 OK\r\n" + close + "\r\n"))
             while (Send(client, filler)) {

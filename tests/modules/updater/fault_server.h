@@ -1,8 +1,8 @@
 // A small http server of the tests' own on 127.0.0.1 (a free port): it serves the files below a folder
 // (one request per connection) and answers chosen paths with the faults a hostile or broken server
-// has: error pages that never end, a file body that never ends, a body that stops part-way, and an
-// answer held back until the test lets it go (so that the test can change the destination while the
-// engine waits for the last file).
+// has: error pages that never end (at once, or a byte a second), a file body that never ends, a body that
+// stops part-way, and an answer held back until the test lets it go (so that the test can change the
+// destination while the engine waits for the last file).
 #pragma once
 
 #include <atomic>
@@ -22,6 +22,7 @@ public:
         none,
         endless_404,  // status 404, an error page without end
         endless_500,  // status 500, likewise
+        dripping_404, // status 404, an error page of a byte a second without end
         endless_file, // status 200 without a length, bytes without end
         stall,        // status 200 with the file's length, half of the file, then nothing
         hold,         // the file as it is, once Release is called

@@ -260,9 +260,10 @@ TEST_F(HttpSource, AbortsAStalledTransfer) {
 }
 
 // A run always ends: an error page or a file body that never ends, and a body that stops part-way,
-// on the index or on a file. Of an error page only a few KiB are read, a file is cut off once it passes
-// its listed size, and a stall ends the transfer after the time-out once; the run ends (-6, or -5 for
-// the file longer than listed) with nothing published and its staging folder gone.
+// on the index or on a file. An error page is not read (one of a byte a second holds nothing up), a
+// file is cut off once it passes its listed size, and a stall ends the transfer after the time-out
+// once; the run ends (-6, or -5 for the file longer than listed) with nothing published and its
+// staging folder gone.
 TEST_F(HttpSource, ARunAlwaysEndsWhateverTheServerSends) {
     MakeSource(Path("www"), index_path, {"A"}, 3, 100000);
     const std::string file = "bases/A/1.bin";
@@ -279,6 +280,10 @@ TEST_F(HttpSource, ARunAlwaysEndsWhateverTheServerSends) {
         {"an endless 500 page for the index", index_path, FaultServer::Fault::endless_500, -6, "status 500"},
         {"an endless 404 page for a file", file, FaultServer::Fault::endless_404, -6, "(status 404)"},
         {"an endless 500 page for a file", file, FaultServer::Fault::endless_500, -6, "status 500"},
+        {"a 404 page of a byte a second for the index", index_path, FaultServer::Fault::dripping_404, -6,
+         "(status 404)"},
+        {"a 404 page of a byte a second for a file", file, FaultServer::Fault::dripping_404, -6,
+         "(status 404)"},
         {"an endless file", file, FaultServer::Fault::endless_file, -5, "More bytes than the index lists"},
         {"a file that stalls part-way", file, FaultServer::Fault::stall, -6, "stalled"},
         {"an index that stalls part-way", index_path, FaultServer::Fault::stall, -6, "stalled"},

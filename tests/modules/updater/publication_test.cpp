@@ -46,6 +46,35 @@ protected:
         WriteFile(folder + "/" + index_path, SignedIndex(lines));
     }
 
+    // Version 1 written to `source` and mirrored into `dest` by the engine, which is left set up so.
+    void MirrorVersion1(EngineHarness& engine, const std::string& source, const std::string& dest) {
+        WriteVersion1(source);
+        UseSource(engine, source);
+        engine.AddRetranslation(index_path, dest, "A");
+        ASSERT_EQ(engine.Run().result, 0);
+    }
+
+    // The driver's arguments for a run from `source` into "dest" (the temporary folder "temp", the
+    // published state beside them).
+    std::vector<std::string> Driver(const std::string& source) {
+        return {"--source", source,   "--dest",     Path("dest"), "--index",
+                index_path, "--temp", Path("temp"), "--state",    Path("state.bin")};
+    }
+    // A run of the driver; its exit status as waitpid gives it.
+    int Drive(const std::string& source, const std::string& log) {
+        ChildProcess process;
+        EXPECT_TRUE(process.Start(ENGINE_DRIVER, Driver(source), Path(log)));
+        return process.Wait(120);
+    }
+    // "dest", "temp" and the state made afresh, and version 1 from "v1" mirrored by the driver.
+    void DriveVersion1() {
+        for (const char* gone : {"dest", "temp", "state.bin"})
+            ASSERT_EQ(std::system(("rm -rf '" + Path(gone) + "'").c_str()), 0);
+        ::mkdir(Path("temp").c_str(), 0755);
+        const int status = Drive(Path("v1"), "v1.log");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Path("v1.log"));
+    }
+
     // The report's failure lines that name `path`.
     static bool Named(EngineHarness& engine, const std::string& path) {
         std::lock_guard<std::mutex> guard(engine.Events().lock);
@@ -97,11 +126,8 @@ TEST_F(Publication, AFailedPlacementLeavesTheEarlierVersionWhole) {
         SCOPED_TRACE(fault.what);
         const std::string source = Path("source-" + std::to_string(n));
         const std::string dest = Path("dest-" + std::to_string(n++));
-        WriteVersion1(source);
         EngineHarness engine;
-        UseSource(engine, source);
-        engine.AddRetranslation(index_path, dest, "A");
-        ASSERT_EQ(engine.Run().result, 0);
+        ASSERT_NO_FATAL_FAILURE(MirrorVersion1(engine, source, dest));
 
         WriteVersion2(source);
         FaultServer server(source);
@@ -142,26 +168,9 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
     WriteVersion1(Path("v1"));
     WriteVersion2(Path("v2"));
     WriteFile(Path("v2-index-only/" + index_path), ReadFile(Path("v2/" + index_path)));
-    const auto driver = [&](const std::string& source) {
-        return std::vector<std::string>{"--source", source,   "--dest",     Path("dest"), "--index",
-                                        index_path, "--temp", Path("temp"), "--state",    Path("state.bin")};
-    };
-    const auto run = [&](const std::string& source, const std::string& log) {
-        ChildProcess process;
-        EXPECT_TRUE(process.Start(ENGINE_DRIVER, driver(source), Path(log)));
-        return process.Wait(120);
-    };
-    const auto mirror_version1 = [&] {
-        for (const char* gone : {"dest", "temp", "state.bin"})
-            ASSERT_EQ(std::system(("rm -rf '" + Path(gone) + "'").c_str()), 0);
-        ::mkdir(Path("temp").c_str(), 0755);
-        const int status = run(Path("v1"), "v1.log");
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Path("v1.log"));
-    };
-
-    mirror_version1();
+    ASSERT_NO_FATAL_FAILURE(DriveVersion1());
     const auto version1 = Tree(Path("dest"));
-    const TracedRun whole = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path("count.log"), 0);
+    const TracedRun whole = RunTraced(ENGINE_DRIVER, Driver(Path("v2")), Path("count.log"), 0);
     if (!whole.traced)
         GTEST_SKIP() << "the process cannot be traced here";
     ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << ReadFile(Path("count.log"));
@@ -175,10 +184,10 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
     bool committed = false;
     for (std::size_t k = 1;; ++k) {
         SCOPED_TRACE("killed at call " + std::to_string(k));
-        mirror_version1();
+        ASSERT_NO_FATAL_FAILURE(DriveVersion1());
         const Snapshot before = Take(Path("dest"));
         const std::string log = "kill-" + std::to_string(k) + ".log";
-        const TracedRun killed = RunTraced(ENGINE_DRIVER, driver(Path("v2")), Path(log), k);
+        const TracedRun killed = RunTraced(ENGINE_DRIVER, Driver(Path("v2")), Path(log), k);
         if (!killed.killed) {
             ASSERT_GT(k, whole.calls / 2) << "a run ended after " << k - 1 << " calls";
             ASSERT_TRUE(WIFEXITED(killed.status) && WEXITSTATUS(killed.status) == 0) << ReadFile(Path(log));
@@ -189,7 +198,7 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
         // A source with version 2's index but none of its files: the next run publishes nothing of its
         // own, so the destination shows what it did with the interrupted publication.
         const std::string next = "next-" + std::to_string(k) + ".log";
-        run(Path("v2-index-only"), next);
+        Drive(Path("v2-index-only"), next);
         const std::string report = ReadFile(Path(next));
         const bool was_undone = report.find("An interrupted publication was undone") != std::string::npos;
         const bool was_finished = report.find("An interrupted publication was finished") != std::string::npos;
@@ -211,12 +220,174 @@ TEST_F(Publication, AKilledPublicationIsUndoneOrFinishedByTheNextRun) {
         ExpectNoStaging(Path("dest"), Path("temp"));
 
         // And the run after it publishes version 2.
-        const int status = run(Path("v2"), "then-" + std::to_string(k) + ".log");
+        const int status = Drive(Path("v2"), "then-" + std::to_string(k) + ".log");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(Tree(Path("dest")), version2);
     }
     EXPECT_GT(undone, 5);
     EXPECT_GT(finished, 0);
+}
+
+// What a killed publication left is settled at the start of the next run, under the destination's
+// lock, even when no source can be reached after it: killed in the middle of the placements it is
+// undone (version 1 is back), killed once it was committed it is finished (version 2); the run ends
+// with the source's failure. A run offered version 1's older index after a kill once committed
+// finishes version 2 and refuses it.
+TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
+    WriteVersion1(Path("v1"));
+    WriteVersion2(Path("v2"));
+    ASSERT_NO_FATAL_FAILURE(DriveVersion1());
+    const TracedRun whole = RunTraced(ENGINE_DRIVER, Driver(Path("v2")), Path("count.log"), 0);
+    if (!whole.traced)
+        GTEST_SKIP() << "the process cannot be traced here";
+    ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << ReadFile(Path("count.log"));
+    ASSERT_EQ(Tree(Path("dest")), Tree(Path("v2")));
+
+    // The kill points, numbered as the tracer counts (the calls that change a folder, not the syncs):
+    // the first rename puts the journal in place and each placement links the earlier file aside, then
+    // renames the new one; the commit mark is the one file made and then synced with its folder before
+    // the removals.
+    std::size_t journal = 0, mid_placement = 0, committed = 0, call = 0;
+    for (std::size_t i = 0; i < whole.sequence.size(); ++i) {
+        const std::string& step = whole.sequence[i];
+        if (step == "fsync" || step == "fdatasync")
+            continue;
+        ++call;
+        if (!journal && step == "rename")
+            journal = call;
+        else if (journal && !committed && step == "create" && i + 1 < whole.sequence.size() &&
+                 whole.sequence[i + 1] == "fsync")
+            committed = call + 1; // the first removal
+    }
+    mid_placement = journal + 3; // the second file's earlier copy is about to be linked aside
+    ASSERT_GT(journal, 0u);
+    ASSERT_GT(committed, mid_placement);
+
+    struct Kill {
+        const char* what;
+        std::size_t at;
+        bool version2;
+        std::string next_source;
+        std::vector<std::string> said; // by the next run
+    };
+    const std::string undone = "An interrupted publication was undone";
+    const std::string finished = "An interrupted publication was finished";
+    const std::string unreachable = "result -6 Update source is not available";
+    const Kill kills[] = {
+        {"in the middle of the placements", mid_placement, false, Path("nowhere"), {undone, unreachable}},
+        {"once committed", committed, true, Path("nowhere"), {finished, unreachable}},
+        {"once committed, then offered the older index",
+         committed,
+         true,
+         Path("v1"),
+         {finished, "The update index is refused: it is older than the index already published",
+          "result -5 Update files are damaged"}},
+    };
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.what);
+        ASSERT_NO_FATAL_FAILURE(DriveVersion1());
+        const Snapshot version1 = Take(Path("dest"));
+        const std::string log = std::string("kill-") + std::to_string(kill.at) + ".log";
+        ASSERT_TRUE(RunTraced(ENGINE_DRIVER, Driver(Path("v2")), Path(log), kill.at).killed);
+        ASSERT_NE(Tree(Path("dest")), Tree(Path("v2")));
+        ASSERT_FALSE(Take(Path("dest")) == version1);
+
+        const std::string next = log + ".next";
+        const int status = Drive(kill.next_source, next);
+        const std::string report = ReadFile(Path(next));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << report;
+        for (const std::string& line : kill.said)
+            EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+        if (kill.version2)
+            EXPECT_EQ(Tree(Path("dest")), Tree(Path("v2")));
+        else
+            EXPECT_TRUE(Take(Path("dest")) == version1);
+        ExpectNoStaging(Path("dest"), Path("temp"));
+    }
+}
+
+// The temporary folder may be shared with other users: what is at the staging folder's place there is
+// taken as an earlier run's only when it is a folder of this user that no one else may change, and its
+// journal only from a file of this user. A forged folder of another user, or one others may write to,
+// with a committed journal that removes the mirror's files, and another user's file there are left
+// alone: the destination stays as it is, the run stages in the destination instead and ends as it
+// would without them. A journal of another user in this user's own folder is not read: the folder is
+// kept, and the destination takes no publication until it is settled.
+TEST_F(Publication, ALeftoverInTheTemporaryFolderThatIsNotTheRunsOwnIsLeftAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of another user needs root";
+    const uid_t other = 65534;
+    const std::string forged =
+        "replivo-publication 1\nremove\t" + index_path + "\nremove\tbases/B/b.bin\nend\n";
+    struct Case {
+        const char* what;
+        bool folder;
+        mode_t mode;
+        uid_t folder_owner;
+        uid_t journal_owner;
+        std::int32_t same, next; // the results with the source as mirrored, and with version 2
+    };
+    const Case cases[] = {
+        {"a folder of another user", true, 0777, other, other, 1, 0},
+        {"a folder of this user that others may write to", true, 0777, 0, 0, 1, 0},
+        {"a file of another user", false, 0644, other, other, 1, 0},
+        {"this user's own folder with another user's journal", true, 0700, 0, other, -7, -7},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = Path("source-" + std::to_string(n));
+        const std::string dest = Path("dest-" + std::to_string(n++));
+        EngineHarness engine;
+        ASSERT_NO_FATAL_FAILURE(MirrorVersion1(engine, source, dest));
+
+        struct stat st;
+        ASSERT_EQ(::stat(dest.c_str(), &st), 0);
+        const std::string place =
+            Path("temp/replivo-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino));
+        if (c.folder) {
+            ASSERT_EQ(::mkdir(place.c_str(), 0700), 0);
+            WriteFile(place + "/publication", forged);
+            WriteFile(place + "/publication.committed", "");
+            for (const char* name : {"/publication", "/publication.committed"})
+                ASSERT_EQ(::lchown((place + name).c_str(), c.journal_owner, c.journal_owner), 0);
+        } else {
+            WriteFile(place, forged);
+        }
+        ASSERT_EQ(::chmod(place.c_str(), c.mode), 0);
+        ASSERT_EQ(::lchown(place.c_str(), c.folder_owner, c.folder_owner), 0);
+        // What is there, with its owner and mode, as it was made.
+        const auto contents = [&] {
+            return c.folder ? Tree(place) : std::map<std::string, std::string>{{"", ReadFile(place)}};
+        };
+        const auto left = contents();
+        const auto left_alone = [&] {
+            ASSERT_EQ(::lstat(place.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, c.folder_owner);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(contents(), left);
+        };
+
+        const Snapshot before = Take(dest);
+        EXPECT_EQ(engine.Run().result, c.same);
+        EXPECT_TRUE(Take(dest) == before);
+        left_alone();
+
+        WriteVersion2(source);
+        engine.Events().events.clear();
+        EXPECT_EQ(engine.Run().result, c.next);
+        if (c.next == 0) {
+            EXPECT_EQ(Tree(dest), Tree(source));
+            bool told = false;
+            for (const std::string& text : engine.Events().Texts())
+                told = told || text.find("The temporary folder holds a staging folder of another user") == 0;
+            EXPECT_TRUE(told);
+        } else {
+            EXPECT_TRUE(Take(dest) == before);
+        }
+        EXPECT_NE(::access((dest + "/.replivo-staging").c_str(), F_OK), 0);
+        left_alone();
+    }
 }
 
 // Every staged file is on the disk before anything is placed, synced by its own writer (files of

@@ -282,20 +282,25 @@ TEST_F(UpdateRun, RefusesNamesTheFileSystemCannotHold) {
 
 // No rollback: an index older than the one a destination holds, or of the same time with other bytes,
 // is refused (nothing but the index is fetched); the same index again is up to date, a newer one is
-// published, and an emptied destination takes any.
+// published, and an emptied destination takes any. Without the published state (the data folder lost,
+// the destination moved) the index the destination holds still counts.
 TEST_F(UpdateRun, RefusesAnIndexOlderThanThePublishedOne) {
     ::mkdir(Path("www").c_str(), 0755);
     FaultServer server(Path("www"));
     ASSERT_TRUE(server.Running());
-    EngineHarness engine;
+    EngineHarness::Options options;
+    options.data_folder = Path("data");
+    EngineHarness engine(options);
     UseSource(engine, server.Address());
-    engine.AddRetranslation(index_path, Path("dest"), "A");
+    std::string dest = Path("dest");
+    engine.AddRetranslation(index_path, dest, "A");
+    enum class Before { nothing, empty, lose_state, empty_and_lose_state, move };
     struct Step {
         const char* what;
         const char* published;
         const char* content; // of the one file
         std::int32_t result;
-        bool empty_first = false; // the administrator empties the destination first
+        Before before = Before::nothing; // what the administrator does first
     };
     const Step steps[] = {
         {"version 2", "2024-05-02T10:00:00Z", "two", 0},
@@ -304,7 +309,13 @@ TEST_F(UpdateRun, RefusesAnIndexOlderThanThePublishedOne) {
         {"the same time, other bytes", "2024-05-02T10:00:00Z", "TWO", -5},
         {"version 2 again", "2024-05-02T10:00:00Z", "two", 1},
         {"version 3", "2024-05-03T10:00:00Z", "three", 0},
-        {"version 1 into an emptied destination", "2024-05-01T10:00:00Z", "one", 0, true},
+        {"version 2 once the data folder is lost", "2024-05-02T10:00:00Z", "two", -5, Before::lose_state},
+        {"version 3 again without its state", "2024-05-03T10:00:00Z", "three", 1, Before::lose_state},
+        {"the same time, other bytes, in a moved destination", "2024-05-03T10:00:00Z", "THREE", -5,
+         Before::move},
+        {"version 1 into an emptied destination", "2024-05-01T10:00:00Z", "one", 0, Before::empty},
+        {"an older one into an emptied destination without state", "2024-04-01T10:00:00Z", "zero", 0,
+         Before::empty_and_lose_state},
     };
     std::string published_index;
     for (const Step& step : steps) {
@@ -314,22 +325,32 @@ TEST_F(UpdateRun, RefusesAnIndexOlderThanThePublishedOne) {
             step.result == 1 ? published_index
                              : SignedIndex({Line("bases/a.bin", "A", step.content)}, "index", step.published);
         WriteFile(Path("www/" + index_path), index);
-        if (step.empty_first) {
-            ASSERT_EQ(std::system(("rm -rf '" + Path("dest") + "'/*").c_str()), 0);
+        if (step.before == Before::empty || step.before == Before::empty_and_lose_state) {
+            ASSERT_EQ(std::system(("rm -rf '" + dest + "'/*").c_str()), 0);
         }
-        const auto before = Tree(Path("dest"));
-        const auto stamps = Stamps(Path("dest"));
+        if (step.before == Before::lose_state || step.before == Before::empty_and_lose_state) {
+            ASSERT_EQ(std::system(("rm -rf '" + Path("data") + "'").c_str()), 0);
+        }
+        if (step.before == Before::move) {
+            const std::string moved = dest + "-moved";
+            ASSERT_EQ(::rename(dest.c_str(), moved.c_str()), 0);
+            dest = moved;
+            engine.ClearStages();
+            engine.AddRetranslation(index_path, dest, "A");
+        }
+        const auto before = Tree(dest);
+        const auto stamps = Stamps(dest);
         const std::size_t asked = server.Requests().size();
         engine.Events().events.clear();
         const Outcome outcome = engine.Run();
         EXPECT_EQ(outcome.result, step.result);
         if (step.result == 0) {
             published_index = index;
-            EXPECT_EQ(Tree(Path("dest")), Tree(Path("www")));
+            EXPECT_EQ(Tree(dest), Tree(Path("www")));
             continue;
         }
-        EXPECT_EQ(Tree(Path("dest")), before);
-        EXPECT_EQ(Stamps(Path("dest")), stamps);
+        EXPECT_EQ(Tree(dest), before);
+        EXPECT_EQ(Stamps(dest), stamps);
         EXPECT_EQ(server.Requests().size(), asked + 1); // the index only
         if (step.result == -5) {
             std::lock_guard<std::mutex> guard(engine.Events().lock);
