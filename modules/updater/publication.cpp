@@ -1,6 +1,7 @@
 #include "publication.h"
 
 #include "file_placement.h"
+#include "index_path.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -163,6 +164,18 @@ bool Publication::Prepare(Lookup* failure) {
 bool Publication::Apply(Lookup* failure, const PublicationReport& report) {
     m_prepared = false;
     m_destination.Forget();
+    // Every file to be replaced is kept aside, and the staging folder synced with those names, before
+    // the first file is placed: an undo after a power loss finds each of them.
+    bool kept = false;
+    for (Entry& entry : m_entries) {
+        if (!KeepAside(entry, failure)) {
+            Undo(report);
+            return false;
+        }
+        kept = kept || entry.kept_aside;
+    }
+    if (kept)
+        SyncFolder(m_staging);
     for (Entry& entry : m_entries)
         if (!PlaceEntry(entry, failure)) {
             Undo(report);
@@ -172,7 +185,7 @@ bool Publication::Apply(Lookup* failure, const PublicationReport& report) {
     return true;
 }
 
-bool Publication::PlaceEntry(Entry& entry, Lookup* failure) {
+bool Publication::KeepAside(Entry& entry, Lookup* failure) {
     const int parent = FolderFd(std::string(FolderOf(entry.path)), failure, true);
     if (parent < 0)
         return false;
@@ -209,6 +222,14 @@ bool Publication::PlaceEntry(Entry& entry, Lookup* failure) {
             return false;
         }
     }
+    return true;
+}
+
+bool Publication::PlaceEntry(Entry& entry, Lookup* failure) {
+    const int parent = FolderFd(std::string(FolderOf(entry.path)), failure, true);
+    if (parent < 0)
+        return false;
+    const std::string name = LastSegment(entry.path);
     if (::renameat(m_staging, entry.staged.c_str(), parent, name.c_str()) != 0) {
         *failure = Failed(entry.path, errno);
         return false;
@@ -318,7 +339,8 @@ bool FinishInterruptedPublication(const DestinationFolder& destination, int stag
         } else if (kind == "place") {
             const std::size_t a = rest.find('\t');
             const std::size_t b = a == std::string::npos ? a : rest.find('\t', a + 1);
-            if (b == std::string::npos)
+            // A staged name is the staging folder's own ("t2/3"): one that leaves it is no journal of ours.
+            if (b == std::string::npos || !IsSafeRelativePath(std::string_view(rest).substr(0, a)))
                 break;
             placed.push_back({rest.substr(0, a), rest.substr(a + 1, b - a - 1) == "1", rest.substr(b + 1)});
         } else if (line == "end") {

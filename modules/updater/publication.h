@@ -67,6 +67,9 @@ private:
         bool moved_aside = false; // kept aside by a rename: the path is empty until placed
         bool placed = false;
     };
+    // The two steps of a placement: the file at the path (if any) kept aside, then the staged file
+    // renamed into place.
+    bool KeepAside(Entry& entry, Lookup* failure);
     bool PlaceEntry(Entry& entry, Lookup* failure);
     int FolderFd(const std::string& folder, Lookup* lookup, bool make);
     void SyncFolders();

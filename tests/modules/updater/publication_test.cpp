@@ -247,7 +247,7 @@ TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
     // the first rename puts the journal in place and each placement links the earlier file aside, then
     // renames the new one; the commit mark is the one file made and then synced with its folder before
     // the removals.
-    std::size_t journal = 0, mid_placement = 0, committed = 0, call = 0;
+    std::size_t journal = 0, first_placed = 0, committed = 0, call = 0;
     for (std::size_t i = 0; i < whole.sequence.size(); ++i) {
         const std::string& step = whole.sequence[i];
         if (step == "fsync" || step == "fdatasync")
@@ -255,12 +255,15 @@ TEST_F(Publication, AKilledPublicationIsSettledWhenNoSourceCanBeReached) {
         ++call;
         if (!journal && step == "rename")
             journal = call;
+        else if (journal && !first_placed && step == "rename")
+            first_placed = call; // the earlier copies are kept aside by then
         else if (journal && !committed && step == "create" && i + 1 < whole.sequence.size() &&
                  whole.sequence[i + 1] == "fsync")
             committed = call + 1; // the first removal
     }
-    mid_placement = journal + 3; // the second file's earlier copy is about to be linked aside
+    const std::size_t mid_placement = first_placed + 1; // one file placed, the next about to be
     ASSERT_GT(journal, 0u);
+    ASSERT_GT(first_placed, journal);
     ASSERT_GT(committed, mid_placement);
 
     struct Kill {
