@@ -826,7 +826,9 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
                           publication, *staging))
         return StageResult::destination_unavailable;
     const std::size_t removed = publication.Empty() ? 0 : publication.Commit();
-    if (!stale.empty() && m_store.Keeps() && !m_store.Save(destination.Path(), index_path, next))
+    // A file that could not be removed stays in the record saved above, so that a later run removes it.
+    if (!stale.empty() && removed == stale.size() && m_store.Keeps() &&
+        !m_store.Save(destination.Path(), index_path, next))
         m_report.Trace(oru::trace::level_error, "the published state cannot be saved in the data folder");
     claimed.insert(hash(index_path));
     for (const IndexEntry* entry : entries)

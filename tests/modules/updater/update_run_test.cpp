@@ -90,6 +90,19 @@ TEST_F(UpdateRun, FollowsAChangedIndexAndRemovesOnlyWhatThePreviousIndexListed) 
     auto expected = Tree(Path("source"));
     expected["mine.txt"] = "not the engine's";
     EXPECT_EQ(Tree(Path("dest")), expected);
+
+    // A file the previous index listed that cannot be removed now is removed by a later run.
+    WriteFile(Path("source/" + index_path), SignedIndex({Line("a.bin", "A", "ONE!")}));
+    if (!MakeUnchangeable(Path("dest/c")))
+        return; // root on a file system without the immutable attribute
+    EXPECT_EQ(engine.Run().result, 0);
+    MakeChangeable(Path("dest/c"));
+    EXPECT_EQ(ReadFile(Path("dest/c/c.bin")), "three");
+    EXPECT_EQ(engine.Run().result, 0);
+    expected = Tree(Path("source"));
+    expected.erase("c/c.bin");
+    expected["mine.txt"] = "not the engine's";
+    EXPECT_EQ(Tree(Path("dest")), expected);
 }
 
 TEST_F(UpdateRun, PublishesTheSelectedComponentsOnly) {
