@@ -32,16 +32,27 @@ bool RemoveBelow(int dir_fd) {
     return ok;
 }
 
-// Settles what an earlier run left at `name` in `parent`: a real folder goes to `leftover` first, then
-// whatever is there is removed (a link itself). False when it is kept or cannot be removed.
+// Empties the open folder `name` of `parent` through its descriptor, then removes the name. Only an
+// empty folder goes by its name: whatever took the place meanwhile is neither emptied nor removed.
+bool RemoveOpenFolder(int parent, const std::string& name, UniqueFd folder) {
+    const bool emptied = RemoveBelow(folder.Release());
+    return emptied && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// Settles what an earlier run left at `name` in `parent`: a real folder goes to `leftover` first and is
+// then removed through the descriptor looked at; anything else there is removed itself (a link, never
+// what it points to). False when it is kept or cannot be removed.
 bool Settle(int parent, const std::string& name, const Staging::Leftover& leftover) {
     struct stat st;
     if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    if (S_ISDIR(st.st_mode) && leftover) {
+    if (S_ISDIR(st.st_mode)) {
         UniqueFd old(::openat(parent, name.c_str(), folder_flags));
-        if (old.Valid() && !leftover(old.Get()))
-            return false;
+        if (old.Valid()) {
+            if (leftover && !leftover(old.Get()))
+                return false;
+            return RemoveOpenFolder(parent, name, std::move(old));
+        }
     }
     return RemoveTree(parent, name);
 }
@@ -70,10 +81,7 @@ SharedPlace SettleShared(int parent, const std::string& name, const Staging::Lef
         return SharedPlace::foreign;
     if (leftover && !leftover(old.Get()))
         return SharedPlace::kept;
-    const bool emptied = RemoveBelow(old.Release());
-    // Only an empty folder goes by its name: whatever took the place meanwhile is not emptied.
-    return emptied && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? SharedPlace::free
-                                                                          : SharedPlace::kept;
+    return RemoveOpenFolder(parent, name, std::move(old)) ? SharedPlace::free : SharedPlace::kept;
 }
 
 // A new folder only the effective user may change (checked once it is open, since the name may be
@@ -165,8 +173,7 @@ bool Staging::Make() {
 Staging::~Staging() {
     if (!m_fd.Valid() || m_keep)
         return;
-    m_fd.Reset();
-    RemoveTree(m_parent, m_name);
+    RemoveOpenFolder(m_parent, m_name, std::move(m_fd));
 }
 
 } // namespace updater_engine
