@@ -34,9 +34,10 @@ Lookup Classify(int dir, const std::string& name, std::string at, int error) {
         return lookup;
     }
     struct stat st;
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    const bool looked = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (looked && S_ISLNK(st.st_mode))
         lookup.found = Lookup::Found::link;
-    else if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+    else if (looked && !S_ISDIR(st.st_mode))
         lookup.found = Lookup::Found::not_folder;
     else {
         lookup.found = Lookup::Found::failed;

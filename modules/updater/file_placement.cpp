@@ -68,9 +68,9 @@ bool StagedFile::Finish() {
     return ok;
 }
 
-bool WriteNewFile(int folder_fd, const std::string& name, const char* data, std::size_t size) {
-    const std::unique_ptr<WriteBehind> writer = NewFile(folder_fd, name, size);
-    return writer && writer->Write(data, size) && writer->Close();
+bool WriteNewFile(int folder_fd, const std::string& name, const std::string& content) {
+    const std::unique_ptr<WriteBehind> writer = NewFile(folder_fd, name, content.size());
+    return writer && writer->Write(content.data(), content.size()) && writer->Close();
 }
 
 bool MakeFolders(const std::string& folder) {

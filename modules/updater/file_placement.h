@@ -48,10 +48,7 @@ std::unique_ptr<WriteBehind> NewFile(int folder_fd, const std::string& name,
 
 // Writes a whole buffer as the new file `name` in the folder, on the disk when it returns (its name
 // once the folder is synced); false on failure.
-bool WriteNewFile(int folder_fd, const std::string& name, const char* data, std::size_t size);
-inline bool WriteStagedFile(int folder_fd, const std::string& name, const std::string& content) {
-    return WriteNewFile(folder_fd, name, content.data(), content.size());
-}
+bool WriteNewFile(int folder_fd, const std::string& name, const std::string& content);
 
 // Syncs the staging folder: the names of the staged files (each on the disk once finished) and of the
 // journal; false when that fails. Nothing else of the file system is waited for.

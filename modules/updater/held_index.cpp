@@ -3,7 +3,9 @@
 #include "index_signature.h"
 #include "update_index.h"
 
-#include <cerrno>
+#include "platform/errors.h"
+#include "platform/file.h"
+
 #include <sys/stat.h>
 
 namespace updater_engine {
@@ -21,14 +23,10 @@ bool HeldIndexTakesBack(ITvsService* signatures, const DestinationFolder& folder
     if (previous.published && record != previous.files.end() && record->second.stamp == StampOf(st))
         return false;
     std::string held(static_cast<std::size_t>(st.st_size), '\0');
-    for (std::size_t done = 0; done < held.size();) {
-        const ssize_t n = ::read(file.Get(), &held[done], held.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false; // cut short while it was read
-        done += static_cast<std::size_t>(n);
-    }
+    const auto size = static_cast<std::uint32_t>(held.size()); // at most max_index_size
+    std::uint32_t done = 0;
+    if (platform::file_read(file.Get(), held.data(), size, done) != platform::error_success || done != size)
+        return false; // cut short while it was read
     if (held == content)
         return false;
     // Decision: only a held index its signature vouches for counts; a file anyone who may write the

@@ -44,7 +44,7 @@ std::string LastSegment(const std::string& path) {
 // once the file system is synced).
 bool WriteWhole(int folder, const std::string& name, const std::string& text) {
     ::unlinkat(folder, journal_part_name, 0);
-    if (!WriteStagedFile(folder, journal_part_name, text) ||
+    if (!WriteNewFile(folder, journal_part_name, text) ||
         ::renameat(folder, journal_part_name, folder, name.c_str()) != 0) {
         ::unlinkat(folder, journal_part_name, 0);
         return false;

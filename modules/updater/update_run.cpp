@@ -764,7 +764,7 @@ StageResult Run::PublishTree(UpdateSourceReader& source, const DestinationFolder
     if ((!items.empty() || !index_current || !stale.empty()) && !MakeStaging(*staging, destination))
         return StageResult::destination_unavailable;
     const std::string staged_index = staging->NewFileName();
-    if (!index_current && !WriteStagedFile(staging->Fd(), staged_index, index_content)) {
+    if (!index_current && !WriteNewFile(staging->Fd(), staged_index, index_content)) {
         m_report.Failure("Cannot write the staged copy of", index_path);
         return StageResult::destination_unavailable;
     }
