@@ -244,7 +244,7 @@ QLinkedObjects QPlimbContainer::injectProperties(QObject* object, const QDepende
             throw std::invalid_argument("Class info parse error when analyzing class '" +
                                         text(descriptor->className) + "' for properties injection");
         QDependencyDescriptor* dependency =
-            findDescriptor(fields.at(1), fields.size() == 3 ? fields.at(2) : QStringLiteral("*"));
+            findDescriptor(fields.at(1), fields.size() == 3 ? fields.at(2) : anyTag());
         QObject* dependencyObject = createObject(dependency);
         linked.append({dependency, dependencyObject});
         object->setProperty(fields.at(0).toLatin1().constData(), QVariant::fromValue(dependencyObject));
@@ -307,7 +307,7 @@ QString QPlimbContainer::defaultTypeTag(const QStringList& values, const QString
         if (fields.at(0) == typeName)
             return fields.at(1);
     }
-    return QStringLiteral("*");
+    return anyTag();
 }
 
 // ---- ownership ----

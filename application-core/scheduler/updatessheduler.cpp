@@ -1,5 +1,6 @@
 #include "scheduler/updatessheduler.h"
 
+#include "anytag.h"
 #include "common/argumentexception.h"
 #include "common/runtimeinitializationexception.h"
 #include "qplimbpointer.h"
@@ -30,7 +31,7 @@ UpdatesSheduler::UpdatesSheduler(IUpdaterConfigurationModel* model, QPlimbContai
         // By signature, not by member pointer: the processor's own class declares these signals again
         // and emits its own, and a connection by signature finds the most derived declaration (the
         // interface's when the class declares none).
-        QPlimbPointer<IUpdateProcessor> processor(container, QStringLiteral("*"));
+        QPlimbPointer<IUpdateProcessor> processor(container, anyTag());
         if (!connect(processor.data(), SIGNAL(updateFinished()), this, SLOT(clearUpdatePeriod())))
             throw RuntimeInitializationException("Sheduler initialization failed");
         if (!connect(processor.data(), SIGNAL(shedulerChanged()), this, SLOT(clearUpdatePeriod())))

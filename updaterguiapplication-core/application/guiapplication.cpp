@@ -2,6 +2,7 @@
 
 #include "application/pendingexception.h"
 
+#include "anytag.h"
 #include "qplimbcontainer.h"
 #include "qplimbpointer.h"
 #include "reports/ireportsmanager.h"
@@ -59,7 +60,7 @@ void GuiApplication::handleEventException(std::exception_ptr exception) {
 void GuiApplication::appendToReport(const char* text) {
     if (!m_container)
         throw std::runtime_error("No container for the report of an exception");
-    QPlimbPointer<IReportsManager> reportsManager(m_container, QStringLiteral("*"));
+    QPlimbPointer<IReportsManager> reportsManager(m_container, anyTag());
     if (reportsManager.isNull())
         throw std::runtime_error("No reports manager for the report of an exception");
     reportsManager->appendReportFile(QString::fromUtf8(text));
