@@ -1,5 +1,5 @@
 // The console's options: parsing them into the presenter's fields and the settings model, pointing the
-#include "anytag.h"
+// reports manager at its files, and the journal's start line.
 #include "updaterconsolepresenter.h"
 
 #include "anytag.h"

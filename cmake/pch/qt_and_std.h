@@ -1,5 +1,5 @@
 // The standard and Qt headers that most test files include, precompiled once per test executable (see
-// replivo_precompile_test_headers in cmake/ReplivoHelpers.cmake). A Qt module's headers are taken only
+// replivo_tune_test_builds in cmake/ReplivoHelpers.cmake). A Qt module's headers are taken only
 // where the target reaches that module's include folder.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include "rtl/objptr.h"
 #include "rtl/variant.h"
 #include "services/xml_storage_factory.h"
+#include "util/qt_string.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -339,7 +340,7 @@ oru::ResultCode OpenXmlFile(const oru::wstring_t& path, std::uint32_t flags, oru
         return oru::codes::invalid_argument;
     try {
         auto document = std::make_shared<Document>();
-        document->path = QString::fromUtf16(path.data(), static_cast<int>(path.size()));
+        document->path = ToQString(path);
         document->read_only = (flags & oru::xml_storage_read_only) != 0;
         QFile file(document->path);
         if (!QFileInfo::exists(document->path)) {

@@ -20,8 +20,7 @@ void SetUpAgreementsManager(oru::IServiceLocator* locator, const oru::wstring_t&
     path.append(u"/rules.xml");
     oru::objptr_t<oru::IIO> stream;
     const oru::ResultCode opened = oru::CreateFileIO(path.c_str(), oru::io_read, stream.put());
-    if (oru::Failed(opened))
-        oru::ThrowSystemException(source_unit, __LINE__, opened, u"Error creating IIO");
+    oru::CheckSystemResult(source_unit, __LINE__, opened, u"Error creating IIO");
 
     AgreementsManagerSettings settings;
     // Decision: the record's description is the one this program carries (the manager's shared
@@ -31,9 +30,8 @@ void SetUpAgreementsManager(oru::IServiceLocator* locator, const oru::wstring_t&
 
     const oru::ResultCode added = oru_helpers::AddClassConstructorWithSettings<IAgreementsManagerConstruct>(
         locator, agreements_manager_clsid, settings);
-    if (oru::Failed(added))
-        oru::ThrowSystemException(source_unit, __LINE__, added,
-                                  u"Error in AddClassConstructor (IAgreementsManagerConstruct)");
+    oru::CheckSystemResult(source_unit, __LINE__, added,
+                           u"Error in AddClassConstructor (IAgreementsManagerConstruct)");
 }
 
 } // namespace licensing_init

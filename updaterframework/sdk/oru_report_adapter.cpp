@@ -156,8 +156,7 @@ void OruReportAdapter::HandleJournalEvent(const updater::JournalEvent& event) {
 
     oru::objptr_t<app_core::task_manager::task::ITask> task;
     oru::ResultCode rc = oru::GetInterface(Locator(), update_task_key, task);
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(source_unit, __LINE__, rc, u"Task getting failed");
+    oru::CheckSystemResult(source_unit, __LINE__, rc, u"Task getting failed");
     oru::objptr_t<app_core::task_manager::task::ITaskStatistics> statistics;
     rc = oru::QueryInterface(task.get(), statistics);
     if (oru::Failed(rc) || !statistics)
@@ -166,8 +165,7 @@ void OruReportAdapter::HandleJournalEvent(const updater::JournalEvent& event) {
                                   u"Can't get statistics facet");
     app_core::task_manager::task::ProgressInfo info;
     rc = statistics->GetProgressInfo(&info);
-    if (oru::Failed(rc))
-        oru::ThrowSystemException(source_unit, __LINE__, rc, u"Can't get progress info");
+    oru::CheckSystemResult(source_unit, __LINE__, rc, u"Can't get progress info");
 
     const std::optional<int> percent = Percent(m_weights, info.stage, info.percent);
     IUpdateProcessor* processor = Processor();

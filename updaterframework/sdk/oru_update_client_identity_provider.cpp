@@ -24,12 +24,10 @@ oru::ResultCode OruUpdateClientIdentityProvider::GetIdentityInfo(oru::anyptr_t* 
     try {
         oru::objptr_t<IReplivoBlGlobals> globals;
         oru::ResultCode rc = oru::GetInterface(Locator(), 0, globals);
-        if (oru::Failed(rc))
-            oru::ThrowSystemException(source_unit, __LINE__, rc, u"Can't access bl globals");
+        oru::CheckSystemResult(source_unit, __LINE__, rc, u"Can't access bl globals");
         updater::UpdateClientIdentityInfo record;
         rc = globals->GetPcid(record.pcid);
-        if (oru::Failed(rc))
-            oru::ThrowSystemException(source_unit, __LINE__, rc, u"Can't get pcid");
+        oru::CheckSystemResult(source_unit, __LINE__, rc, u"Can't get pcid");
         record.product_id = 1489;
         record.product_byte = 0xFF;
         record.version_major = 4;

@@ -22,8 +22,6 @@
 #include "util/qt_string.h"
 #include "util/service_registration.h"
 
-#include <QString>
-
 #include <string>
 #include <sys/stat.h>
 
@@ -173,8 +171,7 @@ bool OpenTvsCrlFile(oru::IServiceLocator* locator, const oru::wstring_t& folder,
         oru::filesystem::AppendPath(path, crypto::tvs::crl_provider::crl_item_name);
         const oru::ResultCode rc =
             oru::CreateFileIO(path.c_str(), oru::io_read | oru::io_share_read | oru::io_share_delete, stream);
-        if (oru::Failed(rc))
-            oru::ThrowSystemException(tvs_services::source_unit, __LINE__, rc, u"Can't open TVS CRL file");
+        oru::CheckSystemResult(tvs_services::source_unit, __LINE__, rc, u"Can't open TVS CRL file");
         return true;
     } catch (...) {
         oru::HandleCurrentException(locator, nullptr);

@@ -8,7 +8,6 @@
 #include "util/service_registration.h"
 
 #include <QFile>
-#include <QString>
 
 #include <cerrno>
 #include <fcntl.h>

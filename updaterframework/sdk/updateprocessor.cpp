@@ -36,7 +36,6 @@
 
 #include "platform/file_time.h"
 
-#include <QString>
 #include <QThreadPool>
 
 #include <initializer_list>

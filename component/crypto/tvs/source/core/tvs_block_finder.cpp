@@ -5,7 +5,6 @@
 #include "tvs/tvs_signature_block.h"
 #include "tvs_block_header.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {

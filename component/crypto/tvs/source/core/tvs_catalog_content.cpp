@@ -4,7 +4,6 @@
 #include "tvs/tvs_cms.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-// The content of the one element of tag `tag` that `bytes` consists of.
-
 bool ReadUnsigned(TvsSlice* cursor, std::uint64_t* value) {
     TvsSlice content;
     return AsndExpect(cursor, &content, tvsTagInteger) && AsndReadUInt64(&content, value);

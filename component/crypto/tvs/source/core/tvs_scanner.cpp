@@ -3,7 +3,6 @@
 #include "tvs/tvs_alloc.h"
 #include "tvs_block_finder.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
