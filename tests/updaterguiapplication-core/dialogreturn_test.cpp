@@ -31,10 +31,8 @@ protected:
     // clicked, joined by ",". A Cancel of the agreement dialogs would end the process: its slot is taken off
     // first, so that such a click fails the test instead.
     std::string pressReturn(QDialog* dialog) {
-        for (const char* cancel : {"buttonCancel"}) {
-            if (auto* button = dialog->findChild<QPushButton*>(cancel))
-                QObject::disconnect(button, &QPushButton::clicked, dialog, nullptr);
-        }
+        if (auto* cancel = dialog->findChild<QPushButton*>("buttonCancel"))
+            QObject::disconnect(cancel, &QPushButton::clicked, dialog, nullptr);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         QStringList clicked;

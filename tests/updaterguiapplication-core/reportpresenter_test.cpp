@@ -3,6 +3,7 @@
 // empty, a file the user may only read), the live mode (lines appended on another thread arrive in
 // order), the restore and minimise table against the tray icon and the main window's events, and
 // screenshots of both modes.
+#include "blockonscreen.h"
 #include "presenterfakes.h"
 #include "productcatalogue.h"
 #include "screenshot.h"
@@ -210,7 +211,7 @@ TEST_F(ReportPresenterTest, Screenshot) {
     QPlainTextEdit* area = view()->ui.TextArea;
     const QTextBlock last = area->document()->findBlockByNumber(area->blockCount() - 2);
     ASSERT_EQ(last.text(), "All files are up-to-date");
-    EXPECT_TRUE(area->viewport()->rect().contains(area->cursorRect(QTextCursor(last))));
+    EXPECT_TRUE(blockOnScreen(area, last));
 }
 
 // One step of the window's life and whether the window is visible after it.

@@ -1,6 +1,7 @@
 // The report window's view: the form as designed, closed() on every way of closing, the live lines
 // with their trim at 500 (a table of counts), a cleared area that keeps the lines for the next trim, a
 // whole text that replaces the area, retranslation and a failed connection.
+#include "blockonscreen.h"
 #include "productcatalogue.h"
 
 #include "application/guiresources.h"
@@ -54,7 +55,7 @@ protected:
         QPlainTextEdit* area = view->ui.TextArea;
         const QTextBlock block = area->document()->findBlockByNumber(i - 1);
         EXPECT_EQ(block.text(), line(i));
-        return area->viewport()->rect().contains(area->cursorRect(QTextCursor(block)));
+        return blockOnScreen(area, block);
     }
 
     QTemporaryDir folder;

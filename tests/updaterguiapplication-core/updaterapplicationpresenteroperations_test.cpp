@@ -357,8 +357,9 @@ TEST_F(OperationsTest, ARunThatEndsWhileTheExitQuestionIsOpenLeavesNothingPendin
         emit tray()->clicked();
         processor()->emitStarted();
         processor()->emitFinished("All_files_are_up-to-date");
-        if (QByteArray(answer) == "No")
+        if (QByteArray(answer) == "No") {
             EXPECT_TRUE(view->isVisible());
+        }
         finish();
     }
 }

@@ -1,8 +1,11 @@
 // Leak checking of the GUI test programs: Qt 5.15's offscreen platform never frees its screen and cursor
 // (a cycle of objects made when the application starts), which LeakSanitizer reports as indirect leaks
 // when the program ends; on a real X display its xcb platform and the X libraries under it keep theirs
-// (the connection's caches, the keyboard tables, the input method). Their allocations start in these Qt
-// frames only; a leak of our own keeps its direct report, since its block is allocated from our code.
+// (the connection's caches, the keyboard tables, the input method). A rule drops a leak when any frame of
+// the stack that allocated it matches. Offscreen, where no frame of these libraries is above our code, a
+// leak of our own keeps its report; in the launcher on a real display the xcb platform's event dispatcher
+// is below every event handler, so there the check covers what runs outside event handling (start-up,
+// the end) and leaks made in a handler go unreported.
 // Fontconfig's own blocks (its configuration, which Qt's font database holds) are left when a process ends
 // through exit() without tearing the application down, as a declined EULA ends it. Unused without the
 // sanitizer.

@@ -1,14 +1,16 @@
-// Preloaded into the installed launcher (LD_PRELOAD) for the real-window test, this watches the edition's
-// windows without touching them: the input comes from the X server (xdotool). Every 50 ms it prints on
-// standard output what changed since it last looked, one line each:
-//   shown: <class> | hidden: <class>         a window of the edition appeared or went
+// A watcher preloaded into the installed launcher (LD_PRELOAD) by the real-window test. It never touches
+// the program's windows (the test's input comes through the X server, by xdotool); every 50 ms it
+// prints on standard output, one line each, what changed since it last looked, and the test waits for
+// these lines:
+//   shown: <class> | hidden: <class>         a top-level window appeared or went
 //   at <class>/<button>: <x> <y>             the centre of each button of a window that appeared, in the
 //                                            window's own coordinates (where the test clicks)
 //   focus: <object name>                     the widget that has the keyboard focus
-//   enabled: <class>/<button>: <true|false>  the OK button of an agreement dialog
-//   product: <name>: <fits | what is wrong>  each box of the product page shown (productboxfit.h)
+//   enabled: <class>/<button>: <true|false>  the OK button of EulaView and OrvView
+//   product: <name>: <fits | what is wrong>  each product box on the page shown, judged by productBoxFault()
 //   result: <text> / result colour: <green|red>
 //   report end on screen: <yes|no>           whether the report window shows its last line
+#include "../blockonscreen.h"
 #include "../productboxfit.h"
 
 #include <QAbstractButton>
@@ -100,32 +102,33 @@ private:
         if (name == QLatin1String("UpdaterView")) {
             auto* line = window->findChild<QWidget*>("CodeSucsesedWidget");
             auto* text = window->findChild<QLabel*>("ReturnCodeDesc");
-            if (line->isVisible() && line->isVisibleTo(window))
-                tell(QStringLiteral("result"), text->text(), QString(),
-                     text->styleSheet().contains(QLatin1String("rgb(27, 147, 87)")) ? "green" : "red");
-            else
+            if (line->isVisible() && line->isVisibleTo(window)) {
+                tell(QStringLiteral("result"), text->text());
+                tell(QStringLiteral("result colour"),
+                     text->styleSheet().contains(QLatin1String("rgb(27, 147, 87)")) ? QStringLiteral("green")
+                                                                                    : QStringLiteral("red"));
+            } else {
                 m_told.remove(QStringLiteral("result"));
+                m_told.remove(QStringLiteral("result colour"));
+            }
         }
         if (name == QLatin1String("ReportView")) {
             auto* area = window->findChild<QPlainTextEdit*>("TextArea");
             QTextBlock last = area->document()->lastBlock();
             while (last.isValid() && last.text().isEmpty() && last.previous().isValid())
                 last = last.previous();
-            const bool onScreen = area->viewport()->rect().contains(area->cursorRect(QTextCursor(last)));
+            const bool onScreen = blockOnScreen(area, last);
             tell(QStringLiteral("report end on screen"),
                  onScreen ? QStringLiteral("yes") : QStringLiteral("no"));
         }
     }
 
-    // Prints "<prefix><what>: <value>" when the value of `what` changed (and the colour after a result).
-    void tell(const QString& what, const QString& value, const QString& prefix = QString(),
-              const char* colour = nullptr) {
+    // Prints "<prefix><what>: <value>" when the value of `what` changed.
+    void tell(const QString& what, const QString& value, const QString& prefix = QString()) {
         if (m_told.value(what) == value)
             return;
         m_told.insert(what, value);
         say(prefix + what + QStringLiteral(": ") + value);
-        if (colour)
-            say(QStringLiteral("result colour: ") + QLatin1String(colour));
     }
 
     QTimer m_timer;

@@ -33,15 +33,10 @@ public:
     /// Waits (at most `seconds`) until a line equal to `line` (or, with a trailing "*", starting with the
     /// rest) has come; false when it did not, or when the program ended first.
     bool waitFor(const QString& line, int seconds = 30) {
-        const bool prefix = line.endsWith('*');
-        const QString wanted = prefix ? line.chopped(1) : line;
         return QTest::qWaitFor(
                    [&] {
                        read();
-                       for (const QString& seen : qAsConst(lines))
-                           if (prefix ? seen.startsWith(wanted) : seen == wanted)
-                               return true;
-                       return m_program.state() == QProcess::NotRunning;
+                       return contains(line) || m_program.state() == QProcess::NotRunning;
                    },
                    seconds * 1000) &&
                contains(line);

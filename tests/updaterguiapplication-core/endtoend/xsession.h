@@ -54,6 +54,10 @@ public:
         if (!written || !number.endsWith('\n'))
             return;
         m_display = QStringLiteral(":") + number.trimmed();
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert("DISPLAY", m_display);
+        m_environment.insert("HOME", m_home.filePath("home"));
+        QDir().mkpath(m_home.filePath("home"));
 
         m_windowManager.setProcessEnvironment(environment());
         m_windowManager.start("openbox", {"--sm-disable"});
@@ -88,13 +92,7 @@ public:
     QString display() const { return m_display; }
 
     /// The environment of a program on the display, with a HOME of the session's own.
-    QProcessEnvironment environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", m_display);
-        environment.insert("HOME", m_home.filePath("home"));
-        QDir().mkpath(m_home.filePath("home"));
-        return environment;
-    }
+    QProcessEnvironment environment() const { return m_environment; }
 
     /// Runs xdotool with the arguments; true when it succeeded, with what it printed (trimmed) in output.
     bool xdotool(const QStringList& arguments, QString* output = nullptr) const {
@@ -140,4 +138,5 @@ private:
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;
+    QProcessEnvironment m_environment;
 };
